@@ -1,0 +1,28 @@
+# Shared build settings: warnings, sanitizers and a test helper.
+add_library(sv_options INTERFACE)
+target_compile_options(sv_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(SV_SANITIZE)
+  target_compile_options(sv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(sv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+set(SV_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+
+# sv_test(NAME <name> LABEL <unit|e2e> SOURCES ... LIBS ... [TIMEOUT s])
+# One GoogleTest executable registered as one CTest test carrying its label.
+function(sv_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE sv_options GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE SV_SOURCE_DIR="${SV_SOURCE_DIR}" SV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,121 @@
+#pragma once
+// The one loop of the program. Everything runs on its thread, each piece to
+// completion: posted tasks, scheduled callbacks (timers), frames at the
+// stage's frame rate and pumps (I/O). Work on other threads hands its results
+// back with post(). A run uses a RealClock and run(); tests use a ManualClock
+// and advance()/stepFrames(), so nothing sleeps.
+#include "core/Clock.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace rt {
+
+// Blocks the loop until work may be due; a pump that has its own way of
+// waiting (curl's poll, say) installs one so that it wakes the loop.
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    virtual void wait(double maxMs) = 0;
+    virtual void wake() = 0;
+};
+
+class Loop {
+public:
+    using TaskId = std::uint64_t;
+
+    explicit Loop(std::shared_ptr<Clock> clock);
+    ~Loop();
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // The loop of the calling thread: the most recently constructed one still alive.
+    static Loop& current();
+    static Loop* currentOrNull();
+
+    Clock& clock() { return *clock_; }
+    std::shared_ptr<Clock> clockPtr() const { return clock_; }
+    double now() const { return clock_->now(); }
+
+    // Thread-safe: runs fn on the loop thread at the next turn.
+    void post(std::function<void()> fn);
+
+    // Runs fn once at now()+delayMs (or at an absolute time). Ids are unique
+    // across all loops, so cancel() on a stale id is harmless.
+    TaskId schedule(double delayMs, std::function<void()> fn);
+    TaskId scheduleAt(double timeMs, std::function<void()> fn);
+    void cancel(TaskId id);
+    bool isScheduled(TaskId id) const;
+
+    // Frames: handlers run in ascending order on every frame.
+    void setFrameRate(double fps);
+    double frameRate() const { return fps_; }
+    double frameInterval() const { return 1000.0 / fps_; }
+    std::uint64_t frameCount() const { return frames_; }
+    TaskId addFrameHandler(int order, std::function<void()> fn);
+    void removeFrameHandler(TaskId id);
+
+    // Pumps run on every turn of the loop (I/O without its own thread).
+    TaskId addPump(std::function<void()> fn);
+    void removePump(TaskId id);
+    void setWaiter(std::shared_ptr<Waiter> waiter);
+
+    // Real run: turns until quit(). runOnce does one turn and waits at most maxWaitMs.
+    void run();
+    void runOnce(double maxWaitMs);
+    void quit();
+    bool quitting() const { return quit_; }
+    // Turns for up to `ms` of the clock's time, or until pred() holds.
+    bool runUntil(const std::function<bool()>& pred, double ms);
+
+    // Manual clock: moves time on by ms, firing every timer and frame that
+    // falls due, in time order, with the clock set to each one's instant.
+    void advance(double ms);
+    // Advances by n frame intervals.
+    void stepFrames(int n);
+    // Runs posted tasks and pumps without moving time.
+    void drain();
+
+private:
+    struct Scheduled {
+        TaskId id;
+        std::function<void()> fn;
+    };
+    struct Handler {
+        TaskId id;
+        int order;
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    void runPosted();
+    void runPumps();
+    bool fireNextDue(double upTo);
+    void runFrame();
+    double nextDeadline() const;
+
+    std::shared_ptr<Clock> clock_;
+    Loop* previous_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::function<void()>> posted_;
+    bool woken_ = false;
+
+    std::multimap<double, Scheduled> timers_;
+    std::map<TaskId, double> timerIndex_;
+
+    double fps_ = 24;
+    double nextFrame_ = 0;
+    std::uint64_t frames_ = 0;
+    std::vector<std::shared_ptr<Handler>> frameHandlers_;
+    std::vector<std::shared_ptr<Handler>> pumps_;
+    std::shared_ptr<Waiter> waiter_;
+    bool quit_ = false;
+};
+
+} // namespace rt

@@ -1,0 +1,25 @@
+#pragma once
+#include "display/BitmapData.h"
+#include "display/DisplayObject.h"
+
+namespace rt {
+
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, bool smoothing = false);
+    std::string className() const override { return "Bitmap"; }
+    std::shared_ptr<BitmapData> bitmapData() const { return data_; }
+    void setBitmapData(std::shared_ptr<BitmapData> d) { data_ = std::move(d); }
+    bool smoothing() const { return smoothing_; }
+    void setSmoothing(bool s) { smoothing_ = s; }
+
+    Rectangle contentBounds() const override;
+    bool hitTestContent(Point local) const override; // bounds of the pixels
+    void drawContent(cairo_t* cr) const override;
+
+private:
+    std::shared_ptr<BitmapData> data_;
+    bool smoothing_;
+};
+
+} // namespace rt

@@ -1,0 +1,178 @@
+#pragma once
+// The base of the display tree. Objects are held by std::shared_ptr; the
+// parent pointer is non-owning and cleared on removal.
+#include "core/EventDispatcher.h"
+#include "display/Filters.h"
+#include "display/Geom.h"
+#include "display/InputEvents.h"
+
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+class DisplayObjectContainer;
+class Stage;
+
+// Free-form values attached to an object by the game ("controller", "startX", ...).
+class PropertyBag {
+public:
+    bool has(const std::string& k) const { return values_.count(k) != 0; }
+    void set(const std::string& k, std::any v) { values_[k] = std::move(v); }
+    void erase(const std::string& k) { values_.erase(k); }
+    const std::any* find(const std::string& k) const {
+        auto it = values_.find(k);
+        return it == values_.end() ? nullptr : &it->second;
+    }
+    template <class T> const T* get(const std::string& k) const {
+        auto* v = find(k);
+        return v ? std::any_cast<T>(v) : nullptr;
+    }
+    template <class T> T value(const std::string& k, T fallback = T{}) const {
+        auto* v = get<T>(k);
+        return v ? *v : fallback;
+    }
+    // Flags used by timeline actions.
+    bool flag(const std::string& k) const { return value<bool>(k, false); }
+    void setFlag(const std::string& k, bool v) { set(k, v); }
+    const std::map<std::string, std::any>& all() const { return values_; }
+
+private:
+    std::map<std::string, std::any> values_;
+};
+
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    // Kind name used by forTypeIn-style lookups and traces ("Sprite", "MovieClip", ...,
+    // or the behaviour class name bound by an art package).
+    virtual std::string className() const { return className_.empty() ? "DisplayObject" : className_; }
+    void setClassName(std::string n) { className_ = std::move(n); }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    void setX(double v) { x_ = v; }
+    void setY(double v) { y_ = v; }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    void setScaleX(double v) { scaleX_ = v; }
+    void setScaleY(double v) { scaleY_ = v; }
+    double rotation() const { return rotation_; }
+    void setRotation(double deg); // normalised to (-180, 180]
+    double alpha() const { return alpha_; }
+    void setAlpha(double a) { alpha_ = a; }
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+
+    // Size of the bounds in the parent's space; setting rescales.
+    double width() const;
+    double height() const;
+    void setWidth(double w);
+    void setHeight(double h);
+
+    // The transform from local space to the parent's.
+    Matrix matrix() const;
+    // Replaces x, y, scale and rotation from a matrix (skew is dropped).
+    void setMatrix(const Matrix& m);
+    // Local space to stage (or root) space.
+    Matrix concatenatedMatrix() const;
+
+    DisplayObjectContainer* parent() const { return parent_; }
+    std::shared_ptr<DisplayObjectContainer> parentPtr() const;
+    Stage* stage() const;
+    bool onStage() const { return stage() != nullptr; }
+    // The topmost ancestor.
+    DisplayObject* root();
+
+    // Bounds of this object (content and children) in the space of `target`
+    // (nullptr: own space; the stage or any other object otherwise).
+    Rectangle getBounds(const DisplayObject* target) const;
+    // Bounds of own content and children in own space.
+    virtual Rectangle localBounds() const;
+    // Bounds of own content only (graphics, bitmap, text), in own space.
+    virtual Rectangle contentBounds() const { return {}; }
+
+    Point localToGlobal(Point p) const;
+    Point globalToLocal(Point p) const;
+    // The pointer position in local space.
+    double mouseX() const;
+    double mouseY() const;
+
+    // Is the stage point (x, y) over this object? By drawn shape when
+    // shapeFlag, else by bounds. Visibility is not considered.
+    bool hitTestPoint(double x, double y, bool shapeFlag = true) const;
+    // Shape hit of own content at a local point (children not included).
+    virtual bool hitTestContent(Point /*local*/) const { return false; }
+
+    std::shared_ptr<DisplayObject> mask() const { return mask_; }
+    void setMask(std::shared_ptr<DisplayObject> m);
+    bool isMask() const { return maskOwner_ != nullptr; }
+
+    const FilterList& filters() const { return filters_; }
+    void setFilters(FilterList f) { filters_ = std::move(f); }
+
+    PropertyBag& props() { return props_; }
+    const PropertyBag& props() const { return props_; }
+
+    // Pointer interaction.
+    bool mouseEnabled() const { return mouseEnabled_; }
+    void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+    bool buttonMode() const { return buttonMode_; }
+    void setButtonMode(bool v) { buttonMode_ = v; }
+    bool useHandCursor() const { return useHandCursor_; }
+    void setUseHandCursor(bool v) { useHandCursor_ = v; }
+    bool doubleClickEnabled() const { return doubleClickEnabled_; }
+    void setDoubleClickEnabled(bool v) { doubleClickEnabled_ = v; }
+    // Whether the object is a pointer target at all (InteractiveObject in spirit).
+    virtual bool isInteractive() const { return false; }
+
+    // Own content drawn in local space (children and effects are the renderer's).
+    virtual void drawContent(cairo_t* /*cr*/) const {}
+    // Bitmap smoothing hint for content that has pixels.
+    virtual bool isContainer() const { return false; }
+
+    // Capture, target and bubble phases along the parent chain.
+    bool dispatchEvent(Event& e) override;
+    using EventDispatcher::dispatchEvent;
+
+    // Called by containers; not for game code.
+    void setParentInternal(DisplayObjectContainer* p) { parent_ = p; }
+    virtual void notifyStageChange(bool added);
+    // Ticks this object once per frame (timelines); containers recurse.
+    virtual void advanceFrame() {}
+
+    // Visits every object that has an ENTER_FRAME listener (on the stage or not).
+    static void broadcastEnterFrame();
+
+protected:
+    void onListenerCountChanged(const std::string& type) override;
+
+private:
+    std::string className_;
+    std::string name_;
+    double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    bool visible_ = true;
+    DisplayObjectContainer* parent_ = nullptr;
+    std::shared_ptr<DisplayObject> mask_;
+    DisplayObject* maskOwner_ = nullptr;
+    FilterList filters_;
+    PropertyBag props_;
+    bool mouseEnabled_ = true;
+    bool buttonMode_ = false;
+    bool useHandCursor_ = true;
+    bool doubleClickEnabled_ = false;
+    bool inFrameRegistry_ = false;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+} // namespace rt

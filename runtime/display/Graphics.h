@@ -1,0 +1,58 @@
+#pragma once
+// Vector drawing commands kept for drawing, bounds and shape hit tests.
+#include "display/Geom.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+class BitmapData;
+
+class Graphics {
+public:
+    void clear();
+    void beginFill(std::uint32_t rgb, double alpha = 1.0);
+    void beginBitmapFill(std::shared_ptr<BitmapData> bmp, const Matrix& m = {}, bool repeat = true,
+                         bool smooth = false);
+    void endFill();
+    // thickness 0 is a hairline (one device pixel). NaN thickness ends lines.
+    void lineStyle(double thickness, std::uint32_t rgb = 0, double alpha = 1.0, bool noCaps = false);
+    void lineStyleNone();
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    void curveTo(double cx, double cy, double x, double y);
+    void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
+    void drawRect(double x, double y, double w, double h);
+    void drawRoundRect(double x, double y, double w, double h, double ellipseW, double ellipseH);
+    void drawCircle(double x, double y, double r);
+    void drawEllipse(double x, double y, double w, double h);
+
+    bool empty() const { return commands_.empty(); }
+    Rectangle bounds() const;
+    // Inside a fill, or on a stroke, at a local point.
+    bool hitTest(Point local) const;
+    void draw(cairo_t* cr) const;
+
+    struct Command;
+    const std::vector<Command>& commands() const { return commands_; }
+
+    enum class Op { BeginFill, BeginBitmapFill, EndFill, LineStyle, MoveTo, LineTo, CurveTo, CubicTo, Rect, RoundRect, Ellipse };
+    struct Command {
+        Op op;
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        std::uint32_t color = 0;
+        double alpha = 1;
+        bool flag = false;
+        std::shared_ptr<BitmapData> bitmap;
+        Matrix matrix;
+    };
+
+private:
+    std::vector<Command> commands_;
+};
+
+} // namespace rt
