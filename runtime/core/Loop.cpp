@@ -16,9 +16,11 @@ Loop::TaskId freshId() { return nextId.fetch_add(1); }
 
 Loop::Loop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
     if (!clock_) clock_ = std::make_shared<RealClock>();
+    serial_ = freshId();
     previous_ = tlsCurrent;
     tlsCurrent = this;
-    nextFrame_ = clock_->now() + frameInterval();
+    lastFrame_ = frameEpoch_ = clock_->now();
+    nextFrame_ = lastFrame_ + frameInterval();
 }
 
 Loop::~Loop() {
@@ -73,7 +75,10 @@ void Loop::setFrameRate(double fps) {
     fps = std::min(fps, 1000.0);
     if (fps == fps_) return;
     fps_ = fps;
-    nextFrame_ = std::min(nextFrame_, clock_->now() + frameInterval());
+    // The new rate counts from the last frame shown.
+    frameEpoch_ = std::max(clock_->now() - frameInterval(), lastFrame_);
+    frameIndex_ = 0;
+    nextFrame_ = frameEpoch_ + frameInterval();
 }
 
 Loop::TaskId Loop::addFrameHandler(int order, std::function<void()> fn) {
@@ -149,8 +154,14 @@ bool Loop::fireNextDue(double upTo) {
         if (manual) manual->set(frameAt);
         // Keep in step: the next frame is due one interval after this one was,
         // unless we have fallen far behind.
-        nextFrame_ = frameAt + frameInterval();
-        if (!manual && nextFrame_ < clock_->now()) nextFrame_ = clock_->now() + frameInterval();
+        lastFrame_ = frameAt;
+        ++frameIndex_;
+        nextFrame_ = frameEpoch_ + double(frameIndex_ + 1) * frameInterval();
+        if (!manual && nextFrame_ < clock_->now()) {
+            frameEpoch_ = clock_->now();
+            frameIndex_ = 0;
+            nextFrame_ = frameEpoch_ + frameInterval();
+        }
         runFrame();
     }
     return true;

@@ -38,6 +38,8 @@ public:
     static Loop& current();
     static Loop* currentOrNull();
 
+    // Unique per loop, so holders can tell a new loop from an old one at the same address.
+    std::uint64_t serial() const { return serial_; }
     Clock& clock() { return *clock_; }
     std::shared_ptr<Clock> clockPtr() const { return clock_; }
     double now() const { return clock_->now(); }
@@ -100,6 +102,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     Loop* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
 
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -111,6 +114,10 @@ private:
 
     double fps_ = 24;
     double nextFrame_ = 0;
+    double lastFrame_ = 0;
+    // Frames are due at epoch + k * interval, so they do not drift.
+    double frameEpoch_ = 0;
+    std::uint64_t frameIndex_ = 0;
     std::uint64_t frames_ = 0;
     std::vector<std::shared_ptr<Handler>> frameHandlers_;
     std::vector<std::shared_ptr<Handler>> pumps_;

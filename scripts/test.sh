@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the normal and the sanitizer build side by side and runs every test in both.
+# Usage: scripts/test.sh [ctest arguments, e.g. -L unit or -L e2e]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+cmake --preset default >/dev/null
+cmake --preset asan >/dev/null
+# Both builds at once; each gets the whole machine, ninja keeps them from starving.
+cmake --build --preset default -j "$jobs" & p1=$!
+cmake --build --preset asan -j "$jobs" & p2=$!
+rc=0
+wait $p1 || rc=1
+wait $p2 || rc=1
+[ $rc -eq 0 ] || { echo "build failed"; exit 1; }
+rc=0
+ctest --preset default "$@" || rc=1
+ctest --preset asan "$@" || rc=1
+exit $rc

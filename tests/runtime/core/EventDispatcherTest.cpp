@@ -1,0 +1,111 @@
+#include "core/EventDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace rt;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string>* log;
+    std::string tag;
+    void on(Event&) { log->push_back(tag); }
+    void other(Event&) { log->push_back(tag + "-other"); }
+};
+
+} // namespace
+
+TEST(EventDispatcher, MemberListenerHasIdentity) {
+    std::vector<std::string> log;
+    EventDispatcher d;
+    Recorder a{&log, "a"};
+    d.addEventListener("ping", &a, &Recorder::on);
+    d.addEventListener("ping", &a, &Recorder::on);     // same pair: no-op
+    d.addEventListener("ping", &a, &Recorder::other);  // another member: a second listener
+    d.dispatchEvent("ping");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a-other"}));
+
+    d.removeEventListener("ping", &a, &Recorder::on);
+    d.removeEventListener("ping", &a, &Recorder::on);  // absent now: nothing happens
+    d.removeEventListener("pong", &a, &Recorder::on);  // never added
+    log.clear();
+    d.dispatchEvent("ping");
+    EXPECT_EQ(log, (std::vector<std::string>{"a-other"}));
+}
+
+TEST(EventDispatcher, SameTypeOnTwoSourcesStaysSeparate) {
+    std::vector<std::string> log;
+    EventDispatcher one, two;
+    Recorder a{&log, "a"}, b{&log, "b"};
+    one.addEventListener("X", &a, &Recorder::on);
+    two.addEventListener("X", &b, &Recorder::on);
+    one.dispatchEvent("X");
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+TEST(EventDispatcher, ChangesDuringDispatch) {
+    std::vector<std::string> log;
+    EventDispatcher d;
+    ListenerId second;
+    ListenerId self = d.addEventListener("go", [&](Event&) {
+        log.push_back("first");
+        d.removeEventListener("go", self);      // removes itself
+        d.removeEventListener("go", second);    // and a later one, which must not run now
+        d.addEventListener("go", [&](Event&) { log.push_back("added"); }); // runs next time only
+    });
+    second = d.addEventListener("go", [&](Event&) { log.push_back("second"); });
+    d.addEventListener("go", [&](Event&) { log.push_back("third"); });
+
+    d.dispatchEvent("go");
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+    log.clear();
+    d.dispatchEvent("go");
+    EXPECT_EQ(log, (std::vector<std::string>{"third", "added"}));
+}
+
+TEST(EventDispatcher, PriorityAndImmediateStop) {
+    std::vector<int> log;
+    EventDispatcher d;
+    d.addEventListener("e", [&](Event&) { log.push_back(1); }, false, 0);
+    d.addEventListener("e", [&](Event& e) { log.push_back(2); e.stopImmediatePropagation(); }, false, 5);
+    d.addEventListener("e", [&](Event&) { log.push_back(3); }, false, 10);
+    Event e("e");
+    EXPECT_FALSE(d.dispatchEvent(e));
+    EXPECT_EQ(log, (std::vector<int>{3, 2}));
+}
+
+TEST(EventDispatcher, WeakListenerIsDroppedWithItsOwner) {
+    struct Owner {
+        int hits = 0;
+        void on(Event&) { ++hits; }
+    };
+    EventDispatcher d;
+    auto owner = std::make_shared<Owner>();
+    d.addEventListener("e", std::weak_ptr<Owner>(owner), &Owner::on);
+    d.dispatchEvent("e");
+    EXPECT_EQ(owner->hits, 1);
+    owner.reset();
+    d.dispatchEvent("e"); // must not touch the freed owner
+    EXPECT_FALSE(d.hasEventListener("e"));
+}
+
+TEST(EventDispatcher, TargetsAndPayload) {
+    EventDispatcher d;
+    EventDispatcher* seen = nullptr;
+    std::string payload;
+    d.addEventListener("data", [&](Event& e) {
+        seen = e.currentTarget();
+        if (auto* s = e.dataAs<std::string>()) payload = *s;
+    });
+    Event e("data", false, std::string("hello"));
+    d.dispatchEvent(e);
+    EXPECT_EQ(seen, &d);
+    EXPECT_EQ(payload, "hello");
+    auto copy = e.clone();
+    EXPECT_EQ(copy->type(), "data");
+    EXPECT_EQ(copy->target(), nullptr);
+    EXPECT_EQ(*copy->dataAs<std::string>(), "hello");
+}

@@ -1,0 +1,136 @@
+#include "core/Loop.h"
+#include "core/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace rt;
+
+namespace {
+
+struct ManualLoop : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123.0);
+    Loop loop{clock};
+};
+
+} // namespace
+
+TEST_F(ManualLoop, RepeatingTimerStaysInStepWithTheClock) {
+    Timer t(1000, 3);
+    std::vector<double> ticks;
+    int completes = 0;
+    t.addEventListener(TimerEvents::TIMER, [&](Event&) { ticks.push_back(clock->now()); });
+    t.addEventListener(TimerEvents::TIMER_COMPLETE, [&](Event&) { ++completes; });
+    t.start();
+    // Odd steps must not shift the ticks off the whole seconds.
+    for (int i = 0; i < 20; ++i) loop.advance(230);
+    EXPECT_EQ(ticks, (std::vector<double>{1000, 2000, 3000}));
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(t.currentCount(), 3);
+}
+
+TEST_F(ManualLoop, TimerStopResetAndForever) {
+    Timer t(100);
+    int n = 0;
+    t.addEventListener(TimerEvents::TIMER, [&](Event&) { ++n; });
+    t.start();
+    loop.advance(350);
+    EXPECT_EQ(n, 3);
+    t.stop();
+    loop.advance(1000);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(t.currentCount(), 3);
+    t.reset();
+    EXPECT_EQ(t.currentCount(), 0);
+    t.start();
+    loop.advance(100);
+    EXPECT_EQ(n, 4);
+}
+
+TEST_F(ManualLoop, TimerDestroyedBeforeItsTickIsSilent) {
+    int n = 0;
+    {
+        Timer t(50, 1);
+        t.addEventListener(TimerEvents::TIMER, [&](Event&) { ++n; });
+        t.start();
+    }
+    loop.advance(200);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ManualLoop, FramesFollowTheFrameRate) {
+    int frames = 0;
+    loop.addFrameHandler(0, [&] { ++frames; });
+    loop.setFrameRate(24);
+    loop.advance(1000);
+    EXPECT_EQ(frames, 24);
+    loop.setFrameRate(120);
+    frames = 0;
+    loop.advance(1000);
+    EXPECT_GE(frames, 119);
+    EXPECT_LE(frames, 120);
+    frames = 0;
+    loop.stepFrames(5);
+    EXPECT_EQ(frames, 5);
+}
+
+TEST_F(ManualLoop, TimersAndFramesInterleaveInTimeOrder) {
+    std::vector<std::string> log;
+    loop.setFrameRate(10); // a frame every 100 ms
+    loop.addFrameHandler(0, [&] { log.push_back("f" + std::to_string(int(clock->now()))); });
+    loop.schedule(150, [&] { log.push_back("t150"); });
+    loop.schedule(100, [&] { log.push_back("t100"); }); // same instant as a frame: the timer first
+    auto cancelled = loop.schedule(120, [&] { log.push_back("never"); });
+    loop.cancel(cancelled);
+    loop.advance(250);
+    EXPECT_EQ(log, (std::vector<std::string>{"t100", "f100", "t150", "f200"}));
+}
+
+TEST_F(ManualLoop, PostedWorkRunsOnTheLoop) {
+    int n = 0;
+    loop.post([&] { ++n; loop.post([&] { ++n; }); });
+    loop.drain();
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(loop.runUntil([&] { return n == 2; }, 10));
+}
+
+TEST(Clock, LocalDateFieldsAndManualWallTime) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2023-11-14 22:13:20.123 UTC, a Tuesday.
+    LocalDate d = localDateOf(1'700'000'000'123.0);
+    EXPECT_EQ(d.year, 2023);
+    EXPECT_EQ(d.month, 10);
+    EXPECT_EQ(d.date, 14);
+    EXPECT_EQ(d.day, 2);
+    EXPECT_EQ(d.hours, 22);
+    EXPECT_EQ(d.minutes, 13);
+    EXPECT_EQ(d.seconds, 20);
+    EXPECT_EQ(d.milliseconds, 123);
+
+    auto clock = std::make_shared<ManualClock>(1'700'000'000'000.0);
+    Loop loop(clock);
+    loop.advance(86'400'000); // a day later
+    EXPECT_EQ(clock->localDate().date, 15);
+    clock->setWallTime(0);
+    EXPECT_EQ(clock->localDate().year, 1970);
+    clock->setRandomSequence({0.25, 0.5});
+    EXPECT_EQ(clock->random(), 0.25);
+    EXPECT_EQ(clock->random(), 0.5);
+    EXPECT_EQ(clock->random(), 0.25);
+    EXPECT_DOUBLE_EQ(clock->randomBetween(10, 20), 15);
+}
+
+TEST(Clock, RealClockRunsForwardFromAGivenWallTime) {
+    RealClock c(86'400'000.0 * 365);
+    EXPECT_NEAR(c.wallTime(), 86'400'000.0 * 365, 1000);
+    double a = c.now();
+    double r = c.random();
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, 1);
+    EXPECT_GE(c.now(), a);
+    EXPECT_NE(c.secureRandom(), c.secureRandom());
+}
