@@ -125,7 +125,18 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
     for (auto& id : expired) removeEventListener(type, id, capturePhase);
 }
 
+namespace {
+thread_local EventDispatcher::Observer tlsObserver;
+}
+
+void EventDispatcher::setObserver(Observer obs) { tlsObserver = std::move(obs); }
+
+void EventDispatcher::notifyObserver(const EventDispatcher& source, const Event& e) {
+    if (tlsObserver) tlsObserver(source, e);
+}
+
 bool EventDispatcher::dispatchEvent(Event& e) {
+    notifyObserver(*this, e);
     e.setTarget(this);
     e.setCurrentTarget(this);
     e.setPhase(EventPhase::AtTarget);

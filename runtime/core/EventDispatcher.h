@@ -79,6 +79,11 @@ public:
     // Dispatches to this object's listeners (display objects add capture and
     // bubble phases). Returns false when a listener stopped propagation.
     virtual bool dispatchEvent(Event& e);
+    // Sees every dispatch on this thread before it runs (scenario steps wait on event types).
+    using Observer = std::function<void(const EventDispatcher& source, const Event& e)>;
+    static void setObserver(Observer obs);
+    static void notifyObserver(const EventDispatcher& source, const Event& e);
+
     bool dispatchEvent(const std::string& type) {
         Event e(type);
         return dispatchEvent(e);
