@@ -1,0 +1,19 @@
+#pragma once
+// What the program shows: the demo art package until the game itself starts.
+#include "Options.h"
+
+#include "core/Loop.h"
+#include "display/Stage.h"
+
+#include <memory>
+#include <string>
+
+namespace app {
+
+// Puts the content on the stage; nullptr with a reason when it cannot.
+std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
+                                                std::string& error);
+// The program's own art folder: next to the executable, or the build tree's.
+std::string artFolder();
+
+} // namespace app

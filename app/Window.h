@@ -1,0 +1,54 @@
+#pragma once
+// The SDL2 window that shows the stage, stretched to the window as the
+// stage's scale mode says, and maps the pointer and keys back onto it.
+#include "core/Loop.h"
+#include "display/Stage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rt { class BitmapData; }
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace app {
+
+class Window {
+public:
+    Window(std::shared_ptr<rt::Stage> stage, rt::Loop& loop);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window; false with a reason when no display is available.
+    bool open(const std::string& title, std::string& error);
+    bool isOpen() const { return window_ != nullptr; }
+    // Called when the window is closed by the user.
+    void onClose(std::function<void()> fn) { onClose_ = std::move(fn); }
+    // Lifecycle hooks: focus gained or lost, minimised or restored.
+    void onActivate(std::function<void(bool active)> fn) { onActivate_ = std::move(fn); }
+
+    // The stage rectangle inside the window for the current scale mode.
+    struct Viewport { double x, y, w, h; };
+    static Viewport viewportFor(rt::StageScaleMode mode, int stageW, int stageH, int winW, int winH);
+
+private:
+    void pumpEvents();
+    void present();
+    rt::Point toStage(int wx, int wy) const;
+
+    std::shared_ptr<rt::Stage> stage_;
+    rt::Loop& loop_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<rt::BitmapData> frameBuf_;
+    std::uint64_t pump_ = 0;
+    std::uint64_t frame_ = 0;
+    std::function<void()> onClose_;
+    std::function<void(bool)> onActivate_;
+};
+
+} // namespace app

@@ -1,0 +1,56 @@
+// stylvane: the game in a window, or headless for tests and scenario runs.
+#include "Content.h"
+#include "Options.h"
+#include "Window.h"
+
+#include "core/Loop.h"
+#include "display/Stage.h"
+#include "driver/Driver.h"
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+    app::Options opts;
+    if (auto code = app::parseOptions(argc, argv, opts)) return *code;
+
+    auto clock = std::make_shared<rt::RealClock>(opts.wallTime);
+    rt::Loop loop(clock);
+    auto stage = std::make_shared<rt::Stage>();
+    stage->attachToLoop();
+
+    std::unique_ptr<app::Window> window;
+    if (!opts.headless) {
+        window = std::make_unique<app::Window>(stage, loop);
+        std::string error;
+        if (!window->open("Stylvane GlamDuel", error)) {
+            std::fprintf(stderr, "stylvane: cannot open a window (%s); use --headless\n", error.c_str());
+            return 1;
+        }
+        window->onClose([&loop] { loop.quit(); });
+    }
+
+    std::string error;
+    auto content = app::startContent(opts, *stage, loop, error);
+    if (!content) {
+        std::fprintf(stderr, "stylvane: %s\n", error.c_str());
+        return 1;
+    }
+
+    rt::Driver driver(stage, loop);
+    int index = 0;
+    for (const auto& step : opts.steps) {
+        ++index;
+        auto r = driver.run(step);
+        if (!r.ok) {
+            std::fprintf(stderr, "step %d '%s' failed: %s\n", index, step.c_str(), r.message.c_str());
+            std::fflush(stdout);
+            return 3;
+        }
+        std::printf("step %d '%s': ok (%s)\n", index, step.c_str(), r.message.c_str());
+        std::fflush(stdout);
+    }
+    if (opts.headless) return 0;
+    loop.run();
+    return 0;
+}
