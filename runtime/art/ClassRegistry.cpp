@@ -1,0 +1,31 @@
+#include "art/ClassRegistry.h"
+
+namespace rt {
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+void ClassRegistry::registerClass(const std::string& name, Factory factory) {
+    if (name.empty() || !factory) return;
+    factories_[name] = std::move(factory);
+}
+
+void ClassRegistry::unregisterClass(const std::string& name) { factories_.erase(name); }
+
+bool ClassRegistry::has(const std::string& name) const { return factories_.count(name) != 0; }
+
+std::vector<std::string> ClassRegistry::names() const {
+    std::vector<std::string> out;
+    for (auto& [n, f] : factories_) out.push_back(n);
+    return out;
+}
+
+std::shared_ptr<MovieClip> ClassRegistry::create(const std::string& name) const {
+    auto it = factories_.find(name);
+    if (it == factories_.end()) return nullptr;
+    return it->second();
+}
+
+} // namespace rt
