@@ -1,0 +1,45 @@
+#pragma once
+// Faults on demand: a script can be told to answer with a closed
+// connection, an HTTP status, a status in its own reply form, an
+// undecodable body or a delay.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace svs {
+
+enum class FaultMode { Close, Http, Status, Garbage, Delay };
+
+struct Fault {
+    FaultMode mode = FaultMode::Status;
+    int value = 0;      // HTTP status, reply status or delay in milliseconds
+    int remaining = -1; // answers left; -1 until cleared
+};
+
+class Faults {
+public:
+    // "MODE[:VALUE][@COUNT]": close, http:503, status:-1032, garbage,
+    // delay:1500. Throws std::invalid_argument on a bad spec.
+    static Fault parse(std::string_view spec);
+    // "SCRIPT=SPEC", as given on the command line.
+    void add(std::string_view scriptAndSpec);
+
+    void set(const std::string& script, Fault fault);
+    void clear(const std::string& script);
+    void clearAll();
+    // The fault to apply to this answer of the script, if any.
+    std::optional<Fault> take(const std::string& script);
+    std::map<std::string, Fault> list() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
+};
+
+const char* faultModeName(FaultMode mode);
+
+} // namespace svs

@@ -1,0 +1,41 @@
+#include "Options.h"
+
+#include "DataDir.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace svs {
+
+bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
+    CLI::App app{"stylvane-server: the local game and resource server"};
+    ServerConfig& c = out.config;
+    app.add_option("--port", out.port, "Port to listen on; 0 picks a free port and prints it")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--host", out.host, "Address to listen on")->capture_default_str();
+    app.add_option("--db", c.dbPath, "SQLite database file, created and migrated at start; :memory: for tests")
+        ->capture_default_str();
+    app.add_option("--data", c.dataDir, "Folder of the resource files (default: found beside the executable)");
+    app.add_flag("--seed", c.seed, "Seed the catalogue and house players into an empty database");
+    if (const char* token = std::getenv("STYLVANE_SOCIAL_TOKEN"); token && *token) c.socialToken = token;
+    app.add_option("--social-token", c.socialToken,
+                   "Access token of the social-network stand-in (default: $STYLVANE_SOCIAL_TOKEN)");
+    app.add_flag("--enable-faults", c.faultsEnabled, "Allow faults on demand (loopback only)");
+    app.add_option("--fault", c.faultSpecs, "SCRIPT=MODE[:VALUE][@COUNT], e.g. buy_item.php=status:-1032")
+        ->type_name("SPEC");
+    app.add_option("--threads", c.threads, "Worker threads")->check(CLI::Range(2, 256));
+    app.add_flag("--log-requests", c.logRequests, "Print one line per request (method, path, status)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e);
+        return false;
+    }
+    if (!c.faultSpecs.empty()) c.faultsEnabled = true;
+    if (c.dataDir.empty()) c.dataDir = findDataDir(argc > 0 ? argv[0] : "");
+    return true;
+}
+
+} // namespace svs

@@ -1,0 +1,2 @@
+#include "Seed.h"
+namespace svs { bool seedIfEmpty(Database&, std::int64_t) { return false; } }

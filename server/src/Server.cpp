@@ -1,0 +1,287 @@
+#include "Server.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "Faults.h"
+#include "Identity.h"
+#include "Schema.h"
+#include "ScriptTable.h"
+#include "Seed.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace svs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxPayload = 4 * 1024 * 1024;
+
+bool validHostHeader(const std::string& h) {
+    if (h.empty() || h.size() > 255) return false;
+    for (char c : h) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                  c == '-' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A resource path that stays inside the data folder: no "..", no empty or
+// hidden pieces, only plain file-name characters.
+std::optional<std::string> safeResourcePath(std::string_view path) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/') ++i; // "//swf/decor/" is a valid address
+        std::size_t end = path.find('/', i);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view piece = path.substr(i, end - i);
+        if (!piece.empty()) {
+            if (piece.front() == '.' || piece.size() > 128) return std::nullopt;
+            for (char c : piece) {
+                bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                          c == '-' || c == '.';
+                if (!ok) return std::nullopt;
+            }
+            if (!out.empty()) out += '/';
+            out += piece;
+        }
+        i = end;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::string contentTypeFor(const std::string& path) {
+    auto dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "mp3") return "audio/mpeg";
+    if (ext == "json") return "application/json";
+    if (ext == "xml") return "text/xml";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+struct Server::Impl {
+    ServerConfig config;
+    SystemClock systemClock;
+    const Clock* clock;
+    Database db;
+    Faults faults;
+    ScriptTable scripts;
+    httplib::Server http;
+
+    explicit Impl(ServerConfig c)
+        : config(std::move(c)), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
+        migrate(db);
+        if (config.seed) seedIfEmpty(db, clock->nowMs());
+        for (const auto& spec : config.faultSpecs) faults.add(spec);
+        addAllScripts(scripts);
+        setup();
+    }
+
+    std::string hostOf(const httplib::Request& req) const {
+        std::string h = req.get_header_value("Host");
+        return validHostHeader(h) ? h : "127.0.0.1";
+    }
+
+    void answer(const ScriptSpec& spec, const httplib::Request& req, httplib::Response& res) {
+        if (config.faultsEnabled) {
+            if (auto fault = faults.take(spec.name)) {
+                switch (fault->mode) {
+                case FaultMode::Close:
+                    // Headers go out, then the connection closes before the
+                    // promised body: the client sees a broken transfer.
+                    res.set_content_provider(
+                        64, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+                    return;
+                case FaultMode::Http:
+                    res.status = fault->value;
+                    res.set_content("", "text/plain");
+                    return;
+                case FaultMode::Status: {
+                    Reply r = errorReply(spec.form, fault->value, "fault on demand");
+                    res.status = r.http;
+                    res.set_content(r.body, r.contentType.c_str());
+                    return;
+                }
+                case FaultMode::Garbage:
+                    res.set_content("{<\x01 not a reply", "text/plain");
+                    return;
+                case FaultMode::Delay:
+                    std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
+                    break;
+                }
+            }
+        }
+        Reply reply;
+        try {
+            Fields fields(std::multimap<std::string, std::string>(req.params.begin(), req.params.end()));
+            ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req)};
+            reply = spec.handler(ctx);
+        } catch (const FieldError& e) {
+            reply = errorReply(spec.form, code::kGeneral, e.what(), 400);
+        } catch (const ScriptError& e) {
+            reply = errorReply(spec.form, e.status(), e.what(), e.http());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "stylvane-server: %s failed: %s\n", spec.name.c_str(), e.what());
+            reply = errorReply(spec.form, code::kGeneral, "server error", 500);
+        }
+        res.status = reply.http;
+        res.set_content(reply.body, reply.contentType.c_str());
+    }
+
+    void serveResource(const httplib::Request& req, httplib::Response& res) {
+        auto rel = safeResourcePath(req.matches[1].str());
+        if (config.dataDir.empty() || !rel) {
+            res.status = 404;
+            return;
+        }
+        fs::path file = fs::path(config.dataDir) / *rel;
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            res.status = 404;
+            return;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream data;
+        data << in.rdbuf();
+        res.set_content(data.str(), contentTypeFor(*rel).c_str());
+    }
+
+    // Pictures made by players: boutique thumbnails by owner, look pictures
+    // by the name their upload returned.
+    void serveUpload(const httplib::Request& req, httplib::Response& res) {
+        auto rel = safeResourcePath(req.matches[1].str());
+        std::optional<std::vector<unsigned char>> data;
+        if (rel) {
+            std::string path = *rel;
+            db.transaction([&](Tx& tx) {
+                const std::string thumbs = "my_boutique_thumbs/";
+                const std::string looks = "looks/";
+                if (path.rfind(thumbs, 0) == 0 && path.size() > thumbs.size() + 4 &&
+                    path.compare(path.size() - 4, 4, ".png") == 0) {
+                    std::string key = path.substr(thumbs.size(), path.size() - thumbs.size() - 4);
+                    auto s = tx.prepare("SELECT u.data FROM uploads u JOIN accounts a ON a.id = u.account_id "
+                                        "WHERE a.user_key = ? AND u.kind = 'thumb' ORDER BY u.created_ms DESC LIMIT 1");
+                    s.bindAll(key);
+                    if (s.step()) data = s.blob(0);
+                } else if (path.rfind(looks, 0) == 0) {
+                    auto s = tx.prepare("SELECT data FROM uploads WHERE name = ? AND kind = 'look'");
+                    s.bindAll(path.substr(looks.size()));
+                    if (s.step()) data = s.blob(0);
+                }
+            });
+        }
+        if (!data) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(std::string(data->begin(), data->end()), "image/png");
+    }
+
+    void faultControl(const httplib::Request& req, httplib::Response& res) {
+        if (!isLoopbackHost(req.remote_addr)) {
+            res.status = 403;
+            return;
+        }
+        std::string script = req.get_param_value("script");
+        std::string spec = req.get_param_value("fault");
+        try {
+            if (req.method != "POST") {
+                // listing only
+            } else if (script == "*" && spec == "clear") faults.clearAll();
+            else if (!script.empty() && spec == "clear") faults.clear(script);
+            else if (!script.empty() && !spec.empty()) faults.set(script, Faults::parse(spec));
+            else throw std::invalid_argument("give script and fault");
+        } catch (const std::exception& e) {
+            res.status = 400;
+            res.set_content(e.what(), "text/plain");
+            return;
+        }
+        nlohmann::json list = nlohmann::json::object();
+        for (const auto& [name, f] : faults.list())
+            list[name] = {{"mode", faultModeName(f.mode)}, {"value", f.value}, {"remaining", f.remaining}};
+        res.set_content(list.dump(), "application/json");
+    }
+
+    void setup() {
+        for (const auto& spec : scripts.scripts()) {
+            std::string path = spec.folder + spec.name;
+            const ScriptSpec* s = &spec;
+            auto handler = [this, s](const httplib::Request& req, httplib::Response& res) { answer(*s, req, res); };
+            if (spec.methods & kPost) http.Post(path, handler);
+            if (spec.methods & kGet) http.Get(path, handler);
+        }
+        http.Get(R"(/stylvane/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            serveResource(req, res);
+        });
+        http.Get(R"(/testing/images/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            serveUpload(req, res);
+        });
+        if (config.faultsEnabled) {
+            auto control = [this](const httplib::Request& req, httplib::Response& res) { faultControl(req, res); };
+            http.Get("/__faults", control);
+            http.Post("/__faults", control);
+        }
+        http.set_payload_max_length(kMaxPayload);
+        http.set_keep_alive_max_count(1000);
+        http.set_read_timeout(10, 0);
+        int threads = std::max(2, config.threads);
+        // The library owns the queue it is handed.
+        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            res.status = 500;
+            res.set_content("-1", "text/plain");
+        });
+        if (config.logRequests)
+            http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+                // The path only: queries and bodies may carry the access token.
+                std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+            });
+    }
+};
+
+Server::Server(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+Server::~Server() { stop(); }
+
+int Server::start(const std::string& host, int port) {
+    if (impl_->config.faultsEnabled && !isLoopbackHost(host))
+        throw std::runtime_error("faults on demand are only available on a loopback host");
+    if (port == 0) port_ = impl_->http.bind_to_any_port(host);
+    else port_ = impl_->http.bind_to_port(host, port) ? port : -1;
+    if (port_ <= 0) throw std::runtime_error("cannot bind " + host + ":" + std::to_string(port));
+    listener_ = std::thread([this] { impl_->http.listen_after_bind(); });
+    return port_;
+}
+
+void Server::wait() {
+    if (listener_.joinable()) listener_.join();
+}
+
+void Server::stop() {
+    if (impl_) impl_->http.stop();
+    if (listener_.joinable()) listener_.join();
+}
+
+Database& Server::database() { return impl_->db; }
+Faults& Server::faults() { return impl_->faults; }
+
+} // namespace svs

@@ -1,0 +1,36 @@
+#pragma once
+// Settings of one server instance.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace svs {
+
+class Clock;
+
+struct ServerConfig {
+    std::string dbPath = ":memory:";
+    // Folder holding the resource files served under "stylvane/".
+    std::string dataDir;
+    // Fill an empty database with the seed catalogue.
+    bool seed = false;
+    // The access token the social-network stand-in issues; a social player's
+    // `session` must equal it.
+    std::string socialToken = "stylvane-local-social-token";
+    // Faults on demand (tests only; refused off loopback).
+    bool faultsEnabled = false;
+    std::vector<std::string> faultSpecs;
+    // Worker threads answering requests.
+    int threads = 32;
+    // A load of the start-up data after this much quiet counts as a new visit.
+    std::int64_t visitGapMs = 30 * 60 * 1000;
+    // Prefix of a player's profile address in look lists.
+    std::string profileBase = "http://social.localhost/profile.php?id=";
+    // Print one line per request (path and status, never fields).
+    bool logRequests = false;
+    // Time source; null means the system clock.
+    const Clock* clock = nullptr;
+};
+
+} // namespace svs

@@ -1,0 +1,4 @@
+#include "ScriptTable.h"
+namespace svs {
+void addMessageScripts(ScriptTable&) {}
+}

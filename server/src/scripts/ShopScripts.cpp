@@ -1,0 +1,252 @@
+// Cities, shops and catalogs, the contest clock, and the player's own
+// purchases of items and decor.
+
+#include "Clock.h"
+#include "Database.h"
+#include "Identity.h"
+#include "Records.h"
+#include "Rules.h"
+#include "ScriptTable.h"
+
+#include <cmath>
+
+namespace svs {
+
+namespace {
+
+std::string numberText(double v) {
+    if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    return json(v).dump();
+}
+
+std::int64_t shopId(const ScriptContext& c, std::string_view field = "boutique_id") {
+    return c.fields.integer(field, 0, 1'000'000'000);
+}
+
+Reply cityList(ScriptContext& c) {
+    return c.db.transaction([&](Tx& tx) {
+        Xml x;
+        x.open("cities");
+        auto cities = tx.prepare("SELECT id, name, level, points, music FROM cities ORDER BY id");
+        while (cities.step()) {
+            x.open("CITY")
+                .attr("ID", cities.i64(0))
+                .leaf("NAME", cities.text(1))
+                .leaf("LEVEL", cities.i64(2))
+                .leaf("POINTS", cities.i64(3))
+                .leaf("MUSIC", cities.text(4))
+                .open("BOUTIQUES");
+            auto shops = tx.prepare("SELECT id, name, ord, level, mini_level, short_name, is_open FROM shops "
+                                    "WHERE city_id = ? ORDER BY position, id");
+            shops.bindAll(cities.i64(0));
+            while (shops.step()) {
+                x.open("BOUTIQUE")
+                    .attr("ID", shops.i64(0))
+                    .leaf("NAME", shops.text(1))
+                    .leaf("ORDER", numberText(shops.f64(2)))
+                    .leaf("LEVEL", shops.i64(3))
+                    .leaf("MINILEVEL", shops.isNull(4) ? std::string() : std::to_string(shops.i64(4)))
+                    .leaf("SHORT_NAME", shops.text(5))
+                    .leaf("IS_OPEN", shops.i64(6) ? "1" : "0")
+                    .close();
+            }
+            x.close().close();
+        }
+        x.close();
+        return xmlReply(x.str());
+    });
+}
+
+Reply shopDescription(ScriptContext& c) {
+    std::int64_t id = shopId(c);
+    return c.db.transaction([&](Tx& tx) {
+        auto s = tx.prepare("SELECT category, closet_categories, dress_type, music, background_swf, models FROM shops "
+                            "WHERE id = ?");
+        s.bindAll(id);
+        if (!s.step()) throw ScriptError(code::kGeneral, "no such shop", 404);
+        json d = {{"Boutique_category_ID", s.i64(0)}, {"background_swf", s.i64(4)}};
+        if (!s.isNull(1)) d["closet_categories"] = s.text(1);
+        if (!s.isNull(2)) d["dress_type"] = s.text(2);
+        if (!s.isNull(3)) d["music"] = s.text(3);
+        json models = json::array();
+        for (auto model : json::parse(s.text(5))) {
+            json itemData = json::array();
+            for (const auto& item : itemsByIds(tx, model.value("items", std::vector<std::int64_t>{})))
+                itemData.push_back(itemObject(item));
+            model.erase("items");
+            model["itemData"] = std::move(itemData);
+            models.push_back(std::move(model));
+        }
+        d["models"] = std::move(models);
+        return textReply(d.dump());
+    });
+}
+
+Reply catalogItems(ScriptContext& c) {
+    std::int64_t id = shopId(c);
+    return c.db.transaction([&](Tx& tx) {
+        Xml x;
+        x.open("ITEMS");
+        auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
+                            " FROM shop_items si JOIN items i ON i.id = si.item_id WHERE si.shop_id = ? "
+                            "ORDER BY si.position, i.id");
+        s.bindAll(id);
+        while (s.step()) catalogItemXml(x, readItem(s));
+        x.close();
+        return xmlReply(x.str());
+    });
+}
+
+Reply lookItemsOfShopLook(ScriptContext& c) {
+    std::int64_t id = c.fields.integer("id", 0, 1'000'000'000);
+    return c.db.transaction([&](Tx& tx) {
+        Xml x;
+        x.open("ITEMS");
+        auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
+                            " FROM shop_look_items li JOIN items i ON i.id = li.item_id WHERE li.look_id = ? "
+                            "ORDER BY li.position");
+        s.bindAll(id);
+        while (s.step()) catalogItemXml(x, readItem(s));
+        x.close();
+        return xmlReply(x.str());
+    });
+}
+
+Reply lookCatalog(ScriptContext& c) {
+    std::int64_t id = shopId(c);
+    return c.db.transaction([&](Tx& tx) {
+        Xml x;
+        x.open("LOOKS");
+        auto s = tx.prepare("SELECT id, png, dress_type FROM shop_looks WHERE shop_id = ? ORDER BY position, id");
+        s.bindAll(id);
+        while (s.step())
+            x.open("DATA").leaf("PNG", s.text(1)).leaf("ID", s.i64(0)).leaf("DRESS_TYPE", s.i64(2)).close();
+        x.close();
+        return xmlReply(x.str());
+    });
+}
+
+Reply decorCatalog(ScriptContext& c) {
+    std::int64_t id = shopId(c);
+    return c.db.transaction([&](Tx& tx) {
+        json list = json::array();
+        auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM shop_decor sd JOIN " + kDecorFrom +
+                            " ON d.id = sd.decor_id WHERE sd.shop_id = ? ORDER BY sd.position");
+        s.bindAll(id);
+        while (s.step()) list.push_back(decorObject(readDecor(s)));
+        return bareJson(list);
+    });
+}
+
+Reply contestClock(ScriptContext& c) {
+    return c.db.transaction([&](Tx& tx) {
+        Contest contest = currentContest(tx, c.now);
+        std::int64_t dayEnd = (dayIndex(c.now) + 1) * kMsPerDay;
+        Xml x;
+        x.open("root")
+            .open("DATA")
+            .leaf("WEEK_EXPIRY", contest.endsMs / 1000)
+            .leaf("DAY_EXPIRY", dayEnd / 1000)
+            .leaf("SERVER_TIME", c.now / 1000)
+            .leaf("CONTESTID", contest.id)
+            .leaf("TEXT", contest.text)
+            .close()
+            .close();
+        return xmlReply(x.str());
+    });
+}
+
+Reply buyItem(ScriptContext& c) {
+    std::int64_t itemId = c.fields.integer("itemid", 0, 1'000'000'000);
+    auto reseller = readOptUserKey(c.fields, "reseller_id");
+    return c.db.transaction([&](Tx& tx) {
+        Caller who = requireCaller(tx, c);
+        auto item = itemById(tx, itemId);
+        if (!item || hasRestriction(*item, "1")) throw ScriptError(code::kGeneral, "not for sale");
+        if (tx.count("SELECT COUNT(*) FROM closet WHERE account_id = ? AND item_id = ?", who.id, itemId) > 0)
+            throw ScriptError(-6, "already owned");
+        std::int64_t level = tx.count("SELECT level FROM accounts WHERE id = ?", who.id);
+        if (level < item->level) throw ScriptError(-5, "level too low");
+        spendCoins(tx, who.id, item->price);
+        tx.exec("INSERT INTO closet (account_id, item_id, acquired_ms) VALUES (?, ?, ?)", who.id, itemId, c.now);
+        // A sale in another player's open boutique earns its owner a share.
+        if (reseller && *reseller != who.key) {
+            if (auto owner = findAccount(tx, *reseller)) {
+                std::int64_t share = std::max<std::int64_t>(1, item->price * rule::kResellerPercent / 100);
+                if (item->price > 0)
+                    tx.exec("UPDATE boutiques SET earnings = earnings + ? WHERE account_id = ? AND active = 1", share,
+                            *owner);
+            }
+        }
+        return formReply("shopping=true");
+    });
+}
+
+Reply buyDecor(ScriptContext& c) {
+    std::int64_t decorId = c.fields.integer("decor_id", 0, 1'000'000'000);
+    return c.db.transaction([&](Tx& tx) {
+        Caller who = requireCaller(tx, c);
+        auto decor = decorById(tx, decorId);
+        if (!decor || !decor->available) throw ScriptError(code::kNoSuchDecor, "no such decor");
+        std::int64_t level = tx.count("SELECT level FROM accounts WHERE id = ?", who.id);
+        if (level < decor->level) throw ScriptError(-5, "level too low");
+        spendCoins(tx, who.id, decor->cost);
+        tx.exec("INSERT INTO user_decor (account_id, decor_id, floor) VALUES (?, ?, 0)", who.id, decorId);
+        return envelope({{"userDecorIds", json::array({tx.lastInsertId()})}});
+    });
+}
+
+} // namespace
+
+void addShopScripts(ScriptTable& t) {
+    t.add(folder::kXml, "city_data.php", ReplyForm::Xml, kGetOrPost, cityList);
+    t.add(folder::kJson, "boutique_data.php", ReplyForm::Text, kGetOrPost, shopDescription);
+    t.add(folder::kXml, "boutique_items.php", ReplyForm::Xml, kGetOrPost, catalogItems);
+    t.add(folder::kXml, "boutique_look_items.php", ReplyForm::Xml, kGetOrPost, lookItemsOfShopLook);
+    t.add(folder::kXml, "boutique_looks.php", ReplyForm::Xml, kGetOrPost, lookCatalog);
+    t.add(folder::kJson, "boutique_decor.php", ReplyForm::Bare, kGetOrPost, decorCatalog);
+    t.add(folder::kXml, "ClockXML.php", ReplyForm::Xml, kGetOrPost, contestClock);
+
+    t.add(folder::kJson, "load_decor_category_data.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
+        return c.db.transaction([&](Tx& tx) {
+            json categories = json::array(), subcategories = json::array();
+            auto s = tx.prepare("SELECT id, name FROM decor_categories ORDER BY id");
+            while (s.step()) categories.push_back({{"id", s.i64(0)}, {"name", s.text(1)}});
+            auto u = tx.prepare("SELECT id, name, category_id FROM decor_subcategories ORDER BY id");
+            while (u.step())
+                subcategories.push_back({{"id", u.i64(0)}, {"name", u.text(1)}, {"decor_category_id", u.i64(2)}});
+            return envelope({{"categories", categories}, {"subcategories", subcategories}});
+        });
+    });
+
+    t.add(folder::kJson, "load_decor_category.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
+        std::int64_t category = c.fields.integer("category_id", 1, 1'000'000);
+        return c.db.transaction([&](Tx& tx) {
+            if (tx.count("SELECT COUNT(*) FROM decor_categories WHERE id = ?", category) == 0)
+                throw ScriptError(code::kNoSuchDecor, "no such decor category");
+            json decors = json::array();
+            auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
+                                " WHERE d.category_id = ? ORDER BY d.id");
+            s.bindAll(category);
+            while (s.step()) decors.push_back(decorObject(readDecor(s)));
+            return envelope({{"decors", decors}});
+        });
+    });
+
+    t.add(folder::kJson, "load_item_category.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
+        std::int64_t category = c.fields.integer("category_id", 1, 1'000'000);
+        return c.db.transaction([&](Tx& tx) {
+            json items = json::array();
+            auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
+                                " FROM items i WHERE i.closet_category_id = ? ORDER BY i.id");
+            s.bindAll(category);
+            while (s.step()) items.push_back(itemObject(readItem(s)));
+            return envelope({{"items", items}});
+        });
+    });
+
+    t.add(folder::kServices, "buy_item.php", ReplyForm::Form, kPost, buyItem);
+    t.add(folder::kServices, "buy_decor.php", ReplyForm::Envelope, kPost, buyDecor);
+}
+
+} // namespace svs
