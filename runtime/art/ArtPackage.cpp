@@ -11,6 +11,7 @@
 #include "display/MovieClip.h"
 #include "display/Sprite.h"
 #include "display/TextField.h"
+#include "render/FontRegistry.h"
 
 #include <fstream>
 #include <set>
@@ -238,8 +239,18 @@ std::shared_ptr<DisplayObject> ArtPackage::make(const ArtSymbol& s) const {
     return nullptr;
 }
 
-void ArtPackage::registerFonts() const {
-    // Filled in with the font registry.
+bool ArtPackage::registerFonts(std::string* error) const {
+    auto& registry = FontRegistry::instance();
+    for (auto& f : contents_.fonts) {
+        if (!f.family.empty()) registry.registerFont(f.name, f.family, f.bold, f.italic);
+        if (f.data.empty()) continue;
+        std::string why;
+        if (!registry.registerFontData(f.name, f.data, &why)) {
+            if (error) *error = "font '" + f.name + "': " + (why.empty() ? "unreadable font data" : why);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> ArtPackage::soundIds() const {

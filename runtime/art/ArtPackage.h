@@ -50,8 +50,9 @@ public:
     std::shared_ptr<const Timeline> timeline(const std::string& symbol) const;
 
     const std::vector<ArtFont>& fonts() const { return contents_.fonts; }
-    // Hands every font to the font registry (family mapping and embedded bytes).
-    void registerFonts() const;
+    // Hands every font to the font registry (family mapping and embedded
+    // bytes). False with the reason when the registry cannot read a font.
+    bool registerFonts(std::string* error = nullptr) const;
 
     std::vector<std::string> soundIds() const;
     const ArtSound* sound(const std::string& id) const;
