@@ -234,6 +234,8 @@ CREATE INDEX user_decor_account ON user_decor(account_id, floor);
 CREATE TABLE boutiques (
   id INTEGER PRIMARY KEY,
   account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id),
+  -- 0 until the owner first opens it; a boutique counts only once opened.
+  opened INTEGER NOT NULL DEFAULT 0,
   active INTEGER NOT NULL DEFAULT 0,
   floors INTEGER NOT NULL DEFAULT 1,
   entry_floor INTEGER NOT NULL DEFAULT 1,

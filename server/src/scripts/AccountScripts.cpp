@@ -173,7 +173,7 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
         tx.count("SELECT COUNT(*) FROM glamduels g JOIN looks l ON l.id = g.winner_look WHERE l.account_id = ? "
                  "AND g.judged_ms > ? AND g.judged_ms <= ?",
                  id, since, started);
-    auto boutique = tx.prepare("SELECT active, earnings FROM boutiques WHERE account_id = ?");
+    auto boutique = tx.prepare("SELECT active, earnings FROM boutiques WHERE account_id = ? AND opened = 1");
     boutique.bindAll(id);
     bool hasBoutique = boutique.step();
     return {
