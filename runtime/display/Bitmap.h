@@ -1,4 +1,6 @@
 #pragma once
+// Shows a BitmapData at the origin, one unit per pixel, optionally smoothed
+// when scaled or turned.
 #include "display/BitmapData.h"
 #include "display/DisplayObject.h"
 
@@ -16,6 +18,11 @@ public:
     Rectangle contentBounds() const override;
     bool hitTestContent(Point local) const override; // bounds of the pixels
     void drawContent(cairo_t* cr) const override;
+
+    // While set on a context, every bitmap drawn into it is smoothed
+    // (BitmapData::draw with smoothing).
+    static void forceSmoothing(cairo_t* cr, bool on);
+    static bool smoothingForced(cairo_t* cr);
 
 private:
     std::shared_ptr<BitmapData> data_;

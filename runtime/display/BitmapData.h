@@ -18,7 +18,12 @@ class DisplayObject;
 class BitmapData {
 public:
     // fill is 0xAARRGGBB (unpremultiplied); an opaque buffer ignores its alpha.
+    // Throws std::invalid_argument unless 0 < width, height <= 8192 and
+    // width x height <= 16M pixels (see create for a form that does not throw).
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fill = 0xFFFFFFFF);
+    // nullptr, with the reason in *error, for a size out of range.
+    static std::shared_ptr<BitmapData> create(int width, int height, bool transparent = true,
+                                              std::uint32_t fill = 0xFFFFFFFF, std::string* error = nullptr);
     ~BitmapData();
     BitmapData(const BitmapData&) = delete;
     BitmapData& operator=(const BitmapData&) = delete;
@@ -37,7 +42,9 @@ public:
     void fillRect(const Rectangle& r, std::uint32_t argb);
 
     // Draws `source` (its children and content, without its own transform)
-    // through `matrix`, clipped to `clip` when given.
+    // through `matrix`, clipped to `clip` when given. The source's own
+    // matrix, alpha, visibility, filters and mask are not applied; its
+    // children's are. `smoothing` smooths every bitmap drawn.
     void draw(const DisplayObject& source, const Matrix& matrix = {}, const std::optional<Rectangle>& clip = {},
               bool smoothing = false);
     void drawBitmap(const BitmapData& source, const Matrix& matrix = {}, bool smoothing = false);
@@ -57,6 +64,8 @@ public:
     // Either of the two, by signature.
     static std::shared_ptr<BitmapData> decodeImage(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
 
+    // Cairo's surface (null once disposed). Call markDirty after writing its
+    // pixels directly.
     cairo_surface_t* surface() const { return surface_; }
     void markDirty();
 

@@ -1,0 +1,336 @@
+#include "render/Renderer.h"
+
+#include "display/Bitmap.h"
+#include "display/DisplayObjectContainer.h"
+#include "display/Sprite.h"
+#include "display/Stage.h"
+#include "render/ImageLimits.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+// Masks within masks, and masks that draw what they mask, stop here.
+constexpr int kMaxMaskDepth = 32;
+
+cairo_matrix_t toCairo(const Matrix& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return c;
+}
+
+const Graphics* graphicsOf(const DisplayObject& o) {
+    if (auto* s = dynamic_cast<const Shape*>(&o)) return &s->graphics();
+    if (auto* s = dynamic_cast<const Sprite*>(&o)) return &s->graphics();
+    return nullptr;
+}
+
+bool isNoLine(const Graphics::Command& c) { return c.op == Graphics::Op::LineStyle && std::isnan(c.v[0]); }
+
+// The outline of a graphics made of one fill and no lines, as a path; false
+// when it is anything else.
+bool appendFillPath(cairo_t* cr, const Graphics& g) {
+    int fills = 0;
+    bool inFill = false;
+    double cx = 0, cy = 0, sx = 0, sy = 0;
+    for (const auto& c : g.commands()) {
+        switch (c.op) {
+        case Graphics::Op::BeginFill:
+        case Graphics::Op::BeginBitmapFill:
+            if (++fills > 1) return false;
+            inFill = true;
+            break;
+        case Graphics::Op::EndFill:
+            inFill = false;
+            break;
+        case Graphics::Op::LineStyle:
+            if (!isNoLine(c)) return false;
+            break;
+        case Graphics::Op::MoveTo:
+            if (!inFill) return false;
+            cairo_move_to(cr, c.v[0], c.v[1]);
+            cx = sx = c.v[0];
+            cy = sy = c.v[1];
+            break;
+        case Graphics::Op::LineTo:
+            if (!inFill) return false;
+            if (!cairo_has_current_point(cr)) cairo_move_to(cr, cx, cy);
+            cairo_line_to(cr, c.v[0], c.v[1]);
+            cx = c.v[0];
+            cy = c.v[1];
+            break;
+        case Graphics::Op::CurveTo: {
+            if (!inFill) return false;
+            if (!cairo_has_current_point(cr)) cairo_move_to(cr, cx, cy);
+            double qx = c.v[0], qy = c.v[1], x = c.v[2], y = c.v[3];
+            cairo_curve_to(cr, cx + 2.0 / 3 * (qx - cx), cy + 2.0 / 3 * (qy - cy), x + 2.0 / 3 * (qx - x),
+                           y + 2.0 / 3 * (qy - y), x, y);
+            cx = x;
+            cy = y;
+            break;
+        }
+        case Graphics::Op::CubicTo:
+            if (!inFill) return false;
+            if (!cairo_has_current_point(cr)) cairo_move_to(cr, cx, cy);
+            cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]);
+            cx = c.v[4];
+            cy = c.v[5];
+            break;
+        case Graphics::Op::Rect:
+            if (!inFill) return false;
+            cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
+            cairo_new_sub_path(cr);
+            break;
+        case Graphics::Op::Ellipse: {
+            if (!inFill) return false;
+            double w = c.v[2], h = c.v[3];
+            if (!(w > 0) || !(h > 0)) break;
+            cairo_save(cr);
+            cairo_translate(cr, c.v[0] + w / 2, c.v[1] + h / 2);
+            cairo_scale(cr, w / 2, h / 2);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_close_path(cr);
+            cairo_restore(cr);
+            break;
+        }
+        case Graphics::Op::RoundRect:
+            // Rare in masks; the group path draws it exactly.
+            return false;
+        }
+    }
+    (void)sx;
+    (void)sy;
+    return fills == 1;
+}
+
+} // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::drawable(const Matrix& m) {
+    double det = m.determinant();
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty) && std::isfinite(det) && std::fabs(det) > 1e-12;
+}
+
+void Renderer::render(cairo_t* cr, const DisplayObject& obj) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+    bool hadSmoothing = Bitmap::smoothingForced(cr);
+    if (forceSmoothing_) Bitmap::forceSmoothing(cr, true);
+    drawObject(cr, obj, Mode::Normal);
+    if (forceSmoothing_ && !hadSmoothing) Bitmap::forceSmoothing(cr, false);
+}
+
+void Renderer::renderContents(cairo_t* cr, const DisplayObject& obj) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+    bool hadSmoothing = Bitmap::smoothingForced(cr);
+    if (forceSmoothing_) Bitmap::forceSmoothing(cr, true);
+    cairo_save(cr);
+    drawBody(cr, obj, Mode::Normal);
+    cairo_restore(cr);
+    if (forceSmoothing_ && !hadSmoothing) Bitmap::forceSmoothing(cr, false);
+}
+
+void Renderer::renderStage(cairo_t* cr, const Stage& stage) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+    std::uint32_t c = stage.color();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    renderContents(cr, stage);
+}
+
+void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, Mode mode) {
+    if (!o.visible() || o.isMask()) return;
+    if (mode == Mode::Normal && !(o.alpha() > 0)) return;
+    const Matrix m = o.matrix();
+    if (!drawable(m)) return;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_transform(cr, &cm);
+    drawWithEffects(cr, o, mode);
+    cairo_restore(cr);
+}
+
+void Renderer::drawWithEffects(cairo_t* cr, const DisplayObject& o, Mode mode) {
+    const bool masked = o.mask() && depth_ < kMaxMaskDepth;
+    const bool filtered = mode == Mode::Normal && !o.filters().empty();
+    const double alpha = mode == Mode::Normal ? std::min(1.0, o.alpha()) : 1.0;
+    if (filtered) {
+        drawFiltered(cr, o, mode, alpha, masked);
+        return;
+    }
+    if (masked && alpha >= 1 && clipToMaskPath(cr, o)) {
+        drawBody(cr, o, mode);
+        return;
+    }
+    if (!masked && alpha >= 1) {
+        drawBody(cr, o, mode);
+        return;
+    }
+    // Keep the offscreen group to the object's own pixels.
+    clipToDeviceBounds(cr, o, 2);
+    cairo_push_group(cr);
+    drawBody(cr, o, mode);
+    if (masked) applyMaskToGroup(cr, o);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+}
+
+void Renderer::drawBody(cairo_t* cr, const DisplayObject& o, Mode mode) {
+    o.drawContent(cr);
+    if (!o.isContainer()) return;
+    const auto& kids = static_cast<const DisplayObjectContainer&>(o).children();
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (kids[i]) drawObject(cr, *kids[i], mode);
+}
+
+bool Renderer::maskTransform(const DisplayObject& o, Matrix* out) const {
+    const DisplayObject* mask = o.mask().get();
+    if (!mask || mask == &o) return false;
+    // A mask that holds the object would draw it again, without end.
+    if (mask->isContainer() && static_cast<const DisplayObjectContainer*>(mask)->contains(&o)) return false;
+    Matrix rel = o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
+    if (!drawable(rel)) return false;
+    *out = rel;
+    return true;
+}
+
+bool Renderer::clipToMaskPath(cairo_t* cr, const DisplayObject& o) {
+    const DisplayObject* mask = o.mask().get();
+    if (!mask) return false;
+    if (mask->isContainer() && static_cast<const DisplayObjectContainer*>(mask)->numChildren() > 0) return false;
+    if (!mask->filters().empty() || mask->mask()) return false;
+    const Graphics* g = graphicsOf(*mask);
+    if (!g) return false;
+    Matrix rel;
+    if (!maskTransform(o, &rel)) {
+        // Nothing sensible to clip by: the object is not drawn.
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, 0, 0);
+        cairo_clip(cr);
+        return true;
+    }
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_matrix_t cm = toCairo(rel);
+    cairo_transform(cr, &cm);
+    cairo_new_path(cr);
+    bool simple = appendFillPath(cr, *g);
+    cairo_set_matrix(cr, &saved);
+    if (!simple) {
+        cairo_new_path(cr);
+        return false;
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    return true;
+}
+
+void Renderer::applyMaskToGroup(cairo_t* cr, const DisplayObject& o) {
+    Matrix rel;
+    cairo_push_group(cr);
+    if (maskTransform(o, &rel)) {
+        cairo_matrix_t cm = toCairo(rel);
+        cairo_transform(cr, &cm);
+        ++depth_;
+        drawBody(cr, *o.mask(), Mode::Mask);
+        --depth_;
+    }
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source(cr, coverage);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(coverage);
+}
+
+void Renderer::clipToDeviceBounds(cairo_t* cr, const DisplayObject& o, int pad) {
+    Rectangle b = o.localBounds();
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    Matrix cur{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+    Rectangle d = cur.mapRect(b);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (d.isEmpty() || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.width) ||
+        !std::isfinite(d.height)) {
+        cairo_rectangle(cr, 0, 0, 0, 0);
+    } else {
+        double l = std::floor(d.x) - pad, t = std::floor(d.y) - pad;
+        double r = std::ceil(d.right()) + pad, btm = std::ceil(d.bottom()) + pad;
+        cairo_rectangle(cr, l, t, r - l, btm - t);
+    }
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &ctm);
+}
+
+void Renderer::drawFiltered(cairo_t* cr, const DisplayObject& o, Mode mode, double alpha, bool masked) {
+    const int pad = FilterEffects::padding(o.filters()) + 2;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    Matrix cur{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+    Rectangle d = cur.mapRect(o.localBounds());
+    if (d.isEmpty() || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.width) ||
+        !std::isfinite(d.height))
+        return;
+    double cx1, cy1, cx2, cy2;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    cairo_set_matrix(cr, &ctm);
+    Rectangle clip{cx1 - pad, cy1 - pad, (cx2 - cx1) + 2 * pad, (cy2 - cy1) + 2 * pad};
+    Rectangle area = Rectangle{d.x - pad, d.y - pad, d.width + 2 * pad, d.height + 2 * pad}.intersected(clip);
+    if (area.isEmpty()) return;
+    const int ox = int(std::floor(area.x)), oy = int(std::floor(area.y));
+    const int w = int(std::ceil(area.right())) - ox, h = int(std::ceil(area.bottom())) - oy;
+    if (!imageSizeAllowed(w, h)) {
+        drawBody(cr, o, mode);
+        return;
+    }
+    cairo_surface_t* off = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(off) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(off);
+        return;
+    }
+    cairo_t* oc = cairo_create(off);
+    if (Bitmap::smoothingForced(cr)) Bitmap::forceSmoothing(oc, true);
+    cairo_translate(oc, -ox, -oy);
+    cairo_transform(oc, &ctm);
+    drawBody(oc, o, mode);
+    cairo_destroy(oc);
+    cairo_surface_flush(off);
+    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(off));
+    const int stride = cairo_image_surface_get_stride(off);
+    for (const auto& f : o.filters()) effects_.apply(f, px, w, h, stride);
+    cairo_surface_mark_dirty(off);
+
+    cairo_save(cr);
+    if (masked) {
+        cairo_push_group(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, off, ox, oy);
+        cairo_paint(cr);
+        cairo_set_matrix(cr, &ctm);
+        applyMaskToGroup(cr, o);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    } else {
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, off, ox, oy);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(off);
+}
+
+} // namespace rt

@@ -1,0 +1,63 @@
+#pragma once
+// Draws display objects into a Cairo context: each object's matrix,
+// visibility, alpha, mask and filters, then its content and children.
+//
+// Alpha below 1, a mask drawn in pixels or a filter makes an offscreen group;
+// everything else draws straight into the target. A mask whose shape is one
+// vector fill clips by path; any other mask multiplies the object by the
+// mask's drawn coverage. A mask is drawn at full alpha and is never drawn
+// as itself. A Renderer keeps scratch buffers between calls: keep one per
+// target and reuse it each frame.
+#include "render/FilterEffects.h"
+
+#include <cstdint>
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+class DisplayObject;
+class Stage;
+struct Matrix;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // `obj` as a child of the context's current space: its own matrix,
+    // visibility, alpha, mask and filters apply.
+    void render(cairo_t* cr, const DisplayObject& obj);
+    // `obj`'s content and children in the context's current space, without
+    // its own matrix, visibility, alpha, filters or mask (children keep theirs).
+    void renderContents(cairo_t* cr, const DisplayObject& obj);
+    // The stage colour, opaque, then the stage's children.
+    void renderStage(cairo_t* cr, const Stage& stage);
+
+    // Smooths every bitmap, whatever its own smoothing says.
+    void setForceSmoothing(bool on) { forceSmoothing_ = on; }
+
+    // Whether a matrix can be drawn through (finite and invertible).
+    static bool drawable(const Matrix& m);
+
+private:
+    enum class Mode { Normal, Mask };
+    void drawObject(cairo_t* cr, const DisplayObject& o, Mode mode);
+    void drawWithEffects(cairo_t* cr, const DisplayObject& o, Mode mode);
+    void drawBody(cairo_t* cr, const DisplayObject& o, Mode mode);
+    void drawFiltered(cairo_t* cr, const DisplayObject& o, Mode mode, double alpha, bool masked);
+    // Applies `o`'s mask to what is in the current group (DEST_IN).
+    void applyMaskToGroup(cairo_t* cr, const DisplayObject& o);
+    // Clips to `o`'s mask when it is a single vector fill; false otherwise.
+    bool clipToMaskPath(cairo_t* cr, const DisplayObject& o);
+    bool maskTransform(const DisplayObject& o, Matrix* out) const;
+    void clipToDeviceBounds(cairo_t* cr, const DisplayObject& o, int pad);
+
+    FilterEffects effects_;
+    bool forceSmoothing_ = false;
+    int depth_ = 0;
+};
+
+} // namespace rt
