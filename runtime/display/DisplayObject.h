@@ -85,6 +85,8 @@ public:
     void setMatrix(const Matrix& m);
     // Local space to stage (or root) space.
     Matrix concatenatedMatrix() const;
+    // Local space to the local space of `target` (nullptr: stage or root space).
+    Matrix matrixTo(const DisplayObject* target) const;
 
     DisplayObjectContainer* parent() const { return parent_; }
     std::shared_ptr<DisplayObjectContainer> parentPtr() const;
@@ -113,9 +115,12 @@ public:
     // Shape hit of own content at a local point (children not included).
     virtual bool hitTestContent(Point /*local*/) const { return false; }
 
+    // The mask clips drawing and pointer hits of this object; a mask object
+    // itself is never drawn as such and never takes the pointer.
     std::shared_ptr<DisplayObject> mask() const { return mask_; }
     void setMask(std::shared_ptr<DisplayObject> m);
     bool isMask() const { return maskOwner_ != nullptr; }
+    DisplayObject* maskOwner() const { return maskOwner_; }
 
     const FilterList& filters() const { return filters_; }
     void setFilters(FilterList f) { filters_ = std::move(f); }
@@ -137,7 +142,7 @@ public:
 
     // Own content drawn in local space (children and effects are the renderer's).
     virtual void drawContent(cairo_t* /*cr*/) const {}
-    // Bitmap smoothing hint for content that has pixels.
+    // True for objects that hold children.
     virtual bool isContainer() const { return false; }
 
     // Capture, target and bubble phases along the parent chain.
@@ -146,6 +151,9 @@ public:
 
     // Called by containers; not for game code.
     void setParentInternal(DisplayObjectContainer* p) { parent_ = p; }
+    // Set while a container runs this object's removal events.
+    bool removingInternal() const { return removing_; }
+    void setRemovingInternal(bool v) { removing_ = v; }
     virtual void notifyStageChange(bool added);
     // Ticks this object once per frame (timelines); containers recurse.
     virtual void advanceFrame() {}
@@ -153,8 +161,20 @@ public:
     // Visits every object that has an ENTER_FRAME listener (on the stage or not).
     static void broadcastEnterFrame();
 
+    // Bounds of content and children after mapping through `m` (local space
+    // to some target space), clipped by the mask.
+    Rectangle boundsThrough(const Matrix& m) const;
+    // Shape hit at a local point: own content or any child's, inside the mask.
+    // `global` is the same point in stage space (for masks).
+    bool hitTestShape(Point local, Point global) const;
+
 protected:
     void onListenerCountChanged(const std::string& type) override;
+    // The class name bound by an art package, or "" (for className overrides).
+    const std::string& boundClassName() const { return className_; }
+    // Children's part of boundsThrough / hitTestShape (containers).
+    virtual Rectangle childBoundsThrough(const Matrix& /*m*/) const { return {}; }
+    virtual bool hitTestChildren(Point /*local*/, Point /*global*/) const { return false; }
 
 private:
     std::string className_;
@@ -171,6 +191,9 @@ private:
     bool useHandCursor_ = true;
     bool doubleClickEnabled_ = false;
     bool inFrameRegistry_ = false;
+    bool removing_ = false;
+    // Guards bounds and hit walks against cycles made through masks.
+    mutable bool visiting_ = false;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

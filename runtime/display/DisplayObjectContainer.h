@@ -5,8 +5,16 @@
 
 namespace rt {
 
+// Index arguments out of range and children that would make a cycle (the
+// container itself, an ancestor of it, a stage) throw std::out_of_range and
+// std::invalid_argument with a message; lookups answer nullptr or -1.
+// ADDED (bubbling) and ADDED_TO_STAGE follow an insertion; REMOVED and
+// REMOVED_FROM_STAGE come before the removal, while the child is still in place.
+// Listeners may change the tree while these run.
 class DisplayObjectContainer : public DisplayObject {
 public:
+    DisplayObjectContainer() = default;
+    ~DisplayObjectContainer() override;
     std::string className() const override;
     bool isContainer() const override { return true; }
     bool isInteractive() const override { return true; }
@@ -44,12 +52,19 @@ public:
     void advanceFrame() override;
 
 protected:
-    // Timeline-managed insertion that skips the ADDED events' re-entrancy concerns.
+    Rectangle childBoundsThrough(const Matrix& m) const override;
+    bool hitTestChildren(Point local, Point global) const override;
+    // Insertion and removal without any event (index clamped; a child with
+    // another parent is taken from it silently).
     std::vector<DisplayObjectPtr>& mutableChildren() { return children_; }
     void attach(const DisplayObjectPtr& child, int index);
     void detach(int index);
 
 private:
+    void checkInsertable(const DisplayObjectPtr& child) const;
+    // Runs the removal events of children_[index], then takes it out; returns
+    // it, or nullptr when a listener already moved it elsewhere.
+    DisplayObjectPtr removeWithEvents(DisplayObjectPtr child);
     std::vector<DisplayObjectPtr> children_;
     bool mouseChildren_ = true;
     bool tabChildren_ = true;

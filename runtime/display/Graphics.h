@@ -1,5 +1,12 @@
 #pragma once
 // Vector drawing commands kept for drawing, bounds and shape hit tests.
+//
+// Fills and lines follow the classic pen model: every segment drawn while a
+// fill is open adds to it (each outline closed back to its start), every
+// segment drawn with a line style adds to the stroke, lines are drawn over the
+// fill they were drawn with, and fills use the even-odd rule. A fill or line
+// at alpha 0 draws nothing but still counts for bounds and hits. Commands
+// with non-finite numbers are ignored.
 #include "display/Geom.h"
 
 #include <cstdint>
@@ -51,8 +58,14 @@ public:
         Matrix matrix;
     };
 
+    // The commands resolved into filled and stroked paths (built on demand).
+    struct Compiled;
+
 private:
+    void push(Command c);
+    const Compiled& compiled() const;
     std::vector<Command> commands_;
+    mutable std::shared_ptr<const Compiled> compiled_;
 };
 
 } // namespace rt

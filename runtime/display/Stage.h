@@ -29,11 +29,20 @@ public:
     DisplayObject* focus() const;
     void setFocus(const std::shared_ptr<DisplayObject>& obj); // fires FOCUS_OUT then FOCUS_IN
 
-    // Installs the frame pipeline on the current loop: timelines, ENTER_FRAME
-    // broadcast, then the handlers registered after (tweens, drawing).
+    // Installs the frame pipeline on the current loop at order 0: timelines of
+    // the clips on the stage, the ENTER_FRAME broadcast, then a fresh look at
+    // what is under a still pointer. Tweens run at order 100, drawing at 1000.
     void attachToLoop();
+    // One turn of that pipeline (what the frame handler runs).
+    void frame();
 
-    // Input, in stage coordinates.
+    // Input, in stage coordinates. Events go to the topmost interactive object
+    // under the pointer (see hitTarget), or to the stage over nothing.
+    // A release goes to the object under the pointer; CLICK to the lowest
+    // object holding both the pressed one and that one (so a release outside
+    // gives the pressed object RELEASE_OUTSIDE, and the click to their common
+    // ancestor). A second click on the same doubleClickEnabled object within
+    // kDoubleClickMs of the loop clock is a DOUBLE_CLICK instead.
     void pointerMove(double x, double y);
     void pointerDown(double x, double y);
     void pointerUp(double x, double y);
@@ -43,7 +52,12 @@ public:
     Point pointer() const { return pointer_; }
     bool pointerIsDown() const { return down_; }
 
-    // The topmost interactive object that would take a press at (x, y), or nullptr (the stage).
+    // The topmost interactive object that would take a press at (x, y), or
+    // nullptr (the stage). By drawn shape, through masks; invisible subtrees
+    // and masks are skipped, alpha does not matter. An object with
+    // mouseEnabled off is transparent itself, but its children may take the
+    // press; mouseChildren off makes the container take its children's hits.
+    // Non-interactive content (a Shape, a Bitmap) gives the hit to its parent.
     std::shared_ptr<DisplayObject> hitTarget(double x, double y) const;
 
     // The pointer shown (hand over buttons), and whether it is hidden.
@@ -55,8 +69,14 @@ public:
     void invalidate() { invalid_ = true; }
     bool takeInvalid() { bool v = invalid_; invalid_ = false; return v; }
 
+    static constexpr double kDoubleClickMs = 500;
+
 private:
-    void updateOver(double x, double y);
+    // Sends OUT / ROLL_OUT / ROLL_OVER / OVER when the object under (x, y)
+    // changed; returns that object.
+    std::shared_ptr<DisplayObject> updateOver(double x, double y);
+    void dispatchTo(const std::shared_ptr<DisplayObject>& target, Event& e);
+    std::shared_ptr<DisplayObject> focusPtr() const;
     int width_, height_;
     StageScaleMode scaleMode_ = StageScaleMode::ExactFit;
     std::uint32_t color_ = 0xFFFFFF;
@@ -70,6 +90,9 @@ private:
     double lastClickTime_ = -1e9;
     std::weak_ptr<DisplayObject> lastClickTarget_;
     std::uint64_t frameHandler_ = 0;
+    std::uint64_t loopSerial_ = 0;
+    bool pressedStage_ = false; // the press was over nothing
+    bool pointerKnown_ = false;
 };
 
 } // namespace rt
