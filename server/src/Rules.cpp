@@ -70,35 +70,47 @@ Contest readContest(Statement& s) {
     return Contest{s.i64(0), s.i64(1), s.i64(2), s.i64(3), s.text(4)};
 }
 
-// The house players take their newest look into the new contest and vote on
-// each other's, so that a fresh week opens with a runway and a leaderboard.
+// The house players take their newest look into the new contest, stay on
+// their teams and vote on each other's looks, so that a fresh week opens
+// with a runway and a leaderboard.
 void fillNewContest(const Tx& tx, std::int64_t contestId, std::int64_t week, std::int64_t now) {
-    std::vector<std::int64_t> fresh;
     auto npcs = tx.prepare("SELECT a.id, (SELECT l.id FROM looks l WHERE l.account_id = a.id ORDER BY l.id DESC LIMIT 1) "
                            "FROM accounts a WHERE a.npc = 1 ORDER BY a.id");
-    std::vector<std::pair<std::int64_t, std::int64_t>> latest;
+    std::vector<std::int64_t> latest;
     while (npcs.step())
-        if (!npcs.isNull(1)) latest.emplace_back(npcs.i64(0), npcs.i64(1));
+        if (!npcs.isNull(1)) latest.push_back(npcs.i64(1));
     std::int64_t day = dayIndex(now);
-    for (auto [account, look] : latest) {
+    for (auto look : latest)
         tx.exec("INSERT INTO looks (account_id, contest_id, day, items, pet_items, styles, colors, skintone, eyeshade, "
                 "eyebrows, blush, png_name, bought, created_ms) "
                 "SELECT account_id, ?, ?, items, pet_items, styles, colors, skintone, eyeshade, eyebrows, blush, "
                 "png_name, 0, ? FROM looks WHERE id = ?",
                 contestId, day, now, look);
-        fresh.push_back(tx.lastInsertId());
-    }
-    for (std::size_t i = 0; i < latest.size(); ++i)
-        for (std::size_t j = 0; j < fresh.size(); ++j) {
-            if (i == j) continue;
-            std::int64_t value = 1 + static_cast<std::int64_t>((i * 7 + j * 3 + static_cast<std::size_t>(week)) % 5);
-            tx.exec("INSERT OR IGNORE INTO votes (voter_id, look_id, day, value, bought, created_ms) "
-                    "VALUES (?, ?, ?, ?, 0, ?)",
-                    latest[i].first, fresh[j], day, value, now);
-        }
+    tx.exec("UPDATE accounts SET team_week = ? WHERE npc = 1 AND team_id IS NOT NULL", week);
+    houseVotes(tx, contestId, now);
 }
 
 } // namespace
+
+void houseVotes(const Tx& tx, std::int64_t contestId, std::int64_t now) {
+    std::vector<std::int64_t> voters;
+    auto v = tx.prepare("SELECT id FROM accounts WHERE npc = 1 ORDER BY id");
+    while (v.step()) voters.push_back(v.i64(0));
+    std::vector<std::pair<std::int64_t, std::int64_t>> looks; // look, owner
+    auto l = tx.prepare("SELECT l.id, l.account_id FROM looks l JOIN accounts a ON a.id = l.account_id "
+                        "WHERE l.contest_id = ? AND a.npc = 1 ORDER BY l.id");
+    l.bindAll(contestId);
+    while (l.step()) looks.emplace_back(l.i64(0), l.i64(1));
+    std::int64_t day = dayIndex(now);
+    for (std::size_t i = 0; i < voters.size(); ++i)
+        for (std::size_t j = 0; j < looks.size(); ++j) {
+            if (looks[j].second == voters[i]) continue;
+            std::int64_t value = 1 + static_cast<std::int64_t>((i * 7 + j * 3 + static_cast<std::size_t>(contestId)) % 5);
+            tx.exec("INSERT OR IGNORE INTO votes (voter_id, look_id, day, value, bought, created_ms) "
+                    "VALUES (?, ?, ?, ?, 0, ?)",
+                    voters[i], looks[j].first, day, value, now);
+        }
+}
 
 Contest currentContest(const Tx& tx, std::int64_t now) {
     std::int64_t week = weekIndex(now);

@@ -87,6 +87,8 @@ struct Contest {
 // latest looks into a new one, so the runway is never empty).
 Contest currentContest(const Tx& tx, std::int64_t now);
 std::optional<Contest> contestById(const Tx& tx, std::int64_t id);
+// The house players vote on each other's looks of the contest.
+void houseVotes(const Tx& tx, std::int64_t contestId, std::int64_t now);
 
 // The team the account is on this week, if any.
 std::optional<std::int64_t> teamThisWeek(const Tx& tx, std::int64_t account, std::int64_t now);

@@ -238,7 +238,8 @@ void addShopScripts(ScriptTable& t) {
         return c.db.transaction([&](Tx& tx) {
             json items = json::array();
             auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
-                                " FROM items i WHERE i.closet_category_id = ? ORDER BY i.id");
+                                " FROM items i WHERE i.closet_category_id = ? AND i.category NOT IN "
+                                "('hair_styles', 'eyes', 'lips', 'eyebrows', 'colors') ORDER BY i.id");
             s.bindAll(category);
             while (s.step()) items.push_back(itemObject(readItem(s)));
             return envelope({{"items", items}});
