@@ -1,0 +1,193 @@
+#include "art/Loader.h"
+
+#include "art/ArtLimits.h"
+#include "art/ArtPackage.h"
+#include "art/ImageProbe.h"
+#include "core/Loop.h"
+#include "display/Bitmap.h"
+#include "display/BitmapData.h"
+#include "display/MovieClip.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace rt {
+
+namespace {
+
+Loader::Fetcher& fetcher() {
+    static Loader::Fetcher f;
+    return f;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+} // namespace
+
+void Loader::setFetcher(Fetcher f) { fetcher() = std::move(f); }
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+bool Loader::begin(const std::string& url) {
+    close();
+    url_ = url;
+    error_.clear();
+    if (!Loop::currentOrNull()) {
+        error_ = "cannot load '" + url + "': no loop to load on";
+        return false;
+    }
+    token_ = std::make_shared<int>(0);
+    loading_ = true;
+    return true;
+}
+
+void Loader::close() {
+    token_.reset();
+    loading_ = false;
+}
+
+void Loader::unload() {
+    close();
+    if (content_) removeChild(content_);
+    content_.reset();
+    package_.reset();
+}
+
+bool Loader::load(const std::string& url) {
+    if (!begin(url)) return false;
+    std::weak_ptr<int> alive = token_;
+    if (startsWith(url, "http://") || startsWith(url, "https://")) {
+        Loop::current().post([this, alive, url] {
+            if (alive.expired()) return;
+            auto& f = fetcher();
+            if (!f) {
+                fail("no fetcher is installed for http(s) addresses");
+                return;
+            }
+            f(
+                url,
+                [this, alive](double loaded, double total) {
+                    if (!alive.expired()) progress(loaded, total);
+                },
+                [this, alive](FetchResult r) {
+                    if (alive.expired()) return;
+                    if (!r.ok) {
+                        fail(r.error.empty() ? "the download failed" : r.error);
+                        return;
+                    }
+                    if (!progress(double(r.bytes.size()), double(r.bytes.size()))) return;
+                    finish(r.bytes);
+                });
+        });
+        return true;
+    }
+    std::string path = startsWith(url, "file://") ? url.substr(7) : url;
+    if (url.find("://") != std::string::npos && !startsWith(url, "file://")) {
+        Loop::current().post([this, alive] {
+            if (!alive.expired()) fail("unsupported address (expected a path, file://, http:// or https://)");
+        });
+        return true;
+    }
+    Loop::current().post([this, alive, path] {
+        if (alive.expired()) return;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) {
+            int err = errno;
+            fail("cannot open '" + path + "': " + (err ? std::strerror(err) : "unreadable"));
+            return;
+        }
+        auto end = in.tellg();
+        if (end < 0) {
+            fail("cannot read '" + path + "'");
+            return;
+        }
+        if (std::uint64_t(end) > ArtLimits::MAX_FILE_BYTES) {
+            fail("file too large (" + std::to_string(std::uint64_t(end)) + " bytes)");
+            return;
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
+        if (!progress(0, double(bytes.size()))) return;
+        in.seekg(0);
+        if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+            fail("cannot read '" + path + "'");
+            return;
+        }
+        if (!progress(double(bytes.size()), double(bytes.size()))) return;
+        finish(bytes);
+    });
+    return true;
+}
+
+bool Loader::loadBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
+    if (!begin(name)) return false;
+    std::weak_ptr<int> alive = token_;
+    auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    Loop::current().post([this, alive, data] {
+        if (alive.expired()) return;
+        if (!progress(double(data->size()), double(data->size()))) return;
+        finish(*data);
+    });
+    return true;
+}
+
+bool Loader::progress(double loaded, double total) {
+    std::weak_ptr<int> alive = token_;
+    ProgressEvent e(IOEvents::PROGRESS, loaded, total);
+    info_.dispatchEvent(e);
+    return !alive.expired();
+}
+
+void Loader::finish(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > ArtLimits::MAX_FILE_BYTES) {
+        fail("too large (" + std::to_string(bytes.size()) + " bytes)");
+        return;
+    }
+    std::shared_ptr<DisplayObject> made;
+    std::shared_ptr<const ArtPackage> pkg;
+    std::string why;
+    if (ImageProbe::kindOf(bytes.data(), bytes.size()) != ImageProbe::Kind::Unknown) {
+        auto data = BitmapData::decodeImage(bytes.data(), bytes.size(), &why);
+        if (!data) {
+            fail("bad picture: " + why);
+            return;
+        }
+        made = std::make_shared<Bitmap>(data);
+    } else {
+        pkg = ArtPackage::parse(bytes, url_, &why);
+        if (!pkg) {
+            fail("bad art package: " + why);
+            return;
+        }
+        if (!pkg->registerFonts(&why)) {
+            fail("bad art package: " + why);
+            return;
+        }
+        made = pkg->root();
+        if (!made) {
+            fail("bad art package: the root movie could not be made");
+            return;
+        }
+    }
+    if (content_) removeChild(content_);
+    content_ = made;
+    package_ = pkg;
+    loading_ = false;
+    addChild(made);
+    std::weak_ptr<int> alive = token_;
+    Event init(Event::INIT);
+    info_.dispatchEvent(init);
+    if (alive.expired()) return;
+    Event complete(Event::COMPLETE);
+    info_.dispatchEvent(complete);
+}
+
+void Loader::fail(const std::string& message) {
+    loading_ = false;
+    error_ = "cannot load '" + url_ + "': " + message;
+    ErrorEvent e(IOEvents::IO_ERROR, error_);
+    info_.dispatchEvent(e);
+}
+
+} // namespace rt
