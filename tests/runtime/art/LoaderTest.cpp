@@ -1,0 +1,159 @@
+// The Loader display object: pictures and packages from a path, from bytes
+// or through the fetcher, shown as its child; errors as events.
+#include "ArtFixtures.h"
+
+#include "art/ArtPackage.h"
+#include "art/Loader.h"
+#include "core/Loop.h"
+#include "display/Bitmap.h"
+#include "display/BitmapData.h"
+#include "display/MovieClip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace rt;
+using namespace arttest;
+
+namespace {
+
+struct LoaderTest : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Loop loop{clock};
+    std::shared_ptr<Loader> loader = std::make_shared<Loader>();
+    std::vector<std::string> log;
+    std::string errorText;
+
+    void SetUp() override {
+        auto& info = loader->contentLoaderInfo();
+        info.addEventListener(IOEvents::PROGRESS, [this](Event&) {
+            if (log.empty() || log.back() != "progress") log.push_back("progress");
+        });
+        info.addEventListener(Event::INIT, [this](Event&) { log.push_back("init"); });
+        info.addEventListener(Event::COMPLETE, [this](Event&) { log.push_back("complete"); });
+        info.addEventListener(IOEvents::IO_ERROR, [this](Event& e) {
+            log.push_back("error");
+            errorText = static_cast<ErrorEvent&>(e).text;
+        });
+    }
+    void TearDown() override { Loader::setFetcher(nullptr); }
+
+    static std::vector<std::uint8_t> png3x2() {
+        BitmapData b(3, 2, false, 0xFF00FF00);
+        b.setPixel32(2, 1, 0xFF0000FF);
+        return b.encodePNG();
+    }
+    using Phases = std::vector<std::string>;
+};
+
+TEST_F(LoaderTest, APictureFileBecomesABitmapChild) {
+    auto path = (std::filesystem::temp_directory_path() / "sv-loader-test-3x2.png").string();
+    auto png = png3x2();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    ASSERT_TRUE(loader->load(path));
+    EXPECT_TRUE(log.empty());
+    loop.drain();
+    std::filesystem::remove(path);
+    EXPECT_EQ(log, (Phases{"progress", "init", "complete"}));
+    auto bmp = std::dynamic_pointer_cast<Bitmap>(loader->content());
+    ASSERT_TRUE(bmp && bmp->bitmapData());
+    EXPECT_EQ(loader->numChildren(), 1);
+    EXPECT_EQ(loader->getChildAt(0), loader->content());
+    EXPECT_EQ(bmp->bitmapData()->width(), 3);
+    EXPECT_EQ(bmp->bitmapData()->getPixel32(2, 1), 0xFF0000FFu);
+    EXPECT_EQ(loader->package(), nullptr);
+}
+
+TEST_F(LoaderTest, APackageBecomesItsRootMovieAndReplacesThePicture) {
+    loader->loadBytes(png3x2(), "first.png");
+    loop.drain();
+    ASSERT_TRUE(std::dynamic_pointer_cast<Bitmap>(loader->content()));
+
+    log.clear();
+    loader->loadBytes(bytesOf(minimalPackage()), "pkg.svart");
+    loop.drain();
+    EXPECT_EQ(log, (Phases{"progress", "init", "complete"}));
+    auto clip = std::dynamic_pointer_cast<MovieClip>(loader->content());
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(loader->package());
+    EXPECT_EQ(loader->numChildren(), 1) << "the picture is gone";
+    EXPECT_EQ(clip->parent(), loader.get());
+
+    loader->unload();
+    EXPECT_EQ(loader->numChildren(), 0);
+    EXPECT_EQ(loader->content(), nullptr);
+}
+
+TEST_F(LoaderTest, HttpGoesThroughTheFetcher) {
+    std::vector<std::string> asked;
+    Loader::FetchDone pending;
+    Loader::setFetcher([&](const std::string& url, Loader::FetchProgress progress, Loader::FetchDone done) {
+        asked.push_back(url);
+        progress(10, 100);
+        pending = std::move(done);
+    });
+    loader->load("https://res.example.test/art/pkg.svart");
+    loop.drain();
+    EXPECT_EQ(asked, (std::vector<std::string>{"https://res.example.test/art/pkg.svart"}));
+    EXPECT_EQ(log, (Phases{"progress"}));
+    ASSERT_TRUE(pending);
+    pending({true, bytesOf(minimalPackage()), ""});
+    EXPECT_EQ(log, (Phases{"progress", "init", "complete"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(loader->content()));
+}
+
+TEST_F(LoaderTest, ALateFetchForADestroyedLoaderIsDropped) {
+    Loader::FetchDone pending;
+    Loader::setFetcher([&](const std::string&, Loader::FetchProgress, Loader::FetchDone done) { pending = std::move(done); });
+    loader->load("http://127.0.0.1:1/pic.png");
+    loop.drain();
+    ASSERT_TRUE(pending);
+    loader.reset();
+    pending({true, png3x2(), ""}); // must not touch the gone loader
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LoaderTest, FailuresAreErrorEvents) {
+    struct Case {
+        const char* what;
+        std::function<void(Loader&)> start;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing file", [](Loader& l) { l.load("/nonexistent/sv/pic.png"); }, "cannot open '/nonexistent/sv/pic.png'"},
+        {"no fetcher", [](Loader& l) { l.load("https://res.example.test/a.png"); }, "no fetcher"},
+        {"fetch failed",
+         [](Loader& l) {
+             Loader::setFetcher([](const std::string&, Loader::FetchProgress, Loader::FetchDone done) {
+                 done({false, {}, "HTTP 404"});
+             });
+             l.load("https://res.example.test/a.png");
+         },
+         "HTTP 404"},
+        {"other scheme", [](Loader& l) { l.load("ftp://res.example.test/a.png"); }, "unsupported address"},
+        {"bad picture bytes",
+         [](Loader& l) { l.loadBytes(pngHeader(4, 4), "cut.png"); }, "bad picture"},
+        {"bad package", [](Loader& l) { l.loadBytes(bytesOf(std::string("{\"format\":\"svart\"}")), "x.svart"); },
+         "bad art package"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        errorText.clear();
+        Loader::setFetcher(nullptr);
+        c.start(*loader);
+        EXPECT_TRUE(log.empty());
+        loop.drain();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "error");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "complete"), 0);
+        EXPECT_NE(errorText.find(c.reason), std::string::npos) << errorText;
+        EXPECT_EQ(loader->content(), nullptr);
+    }
+}
+
+} // namespace
