@@ -21,7 +21,13 @@ std::optional<double> parseWallTime(const std::string& text) {
         if (!rest || *rest) return std::nullopt;
         tm = day;
     } else if (*rest == '.') {
-        msPart = std::atoi(rest + 1);
+        // A decimal fraction of the second: ".5" is 500 ms, ".123" is 123 ms.
+        int scale = 100;
+        for (const char* p = rest + 1; *p; ++p) {
+            if (*p < '0' || *p > '9') return std::nullopt;
+            msPart += (*p - '0') * scale;
+            scale /= 10;
+        }
     } else if (*rest) {
         return std::nullopt;
     }

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target stylvane stylvane-server art
+cmake --build --preset default -j "$(nproc)" --target stylvane stylvane-server sv_art
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/stylvane"
 mkdir -p "$data"
