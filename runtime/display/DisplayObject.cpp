@@ -207,9 +207,13 @@ bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
 }
 
 void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
-    // An object cannot be clipped by itself or by one of its ancestors.
+    // An object cannot be clipped by itself, by one of its ancestors or by an
+    // object that it clips (directly or through other masks): each would hold
+    // the other alive and make bounds go round.
     for (const DisplayObject* p = this; p && m; p = p->parent_)
         if (p == m.get()) return;
+    for (const DisplayObject* p = m.get(); p; p = p->mask_.get())
+        if (p == this) return;
     if (mask_ == m) return;
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
     if (m && m->maskOwner_ && m->maskOwner_ != this) m->maskOwner_->mask_.reset();
