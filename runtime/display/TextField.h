@@ -26,6 +26,7 @@ struct TextFormat {
     std::optional<double> letterSpacing;
     // Fields set in `o` override ours.
     TextFormat merged(const TextFormat& o) const;
+    bool operator==(const TextFormat&) const = default;
 };
 
 class TextField : public DisplayObject {
@@ -106,11 +107,33 @@ public:
         std::string text;
         TextFormat format;
     };
+    // The text as runs of one format each, in order.
+    std::vector<Run> runs() const;
+
+    // The format a field starts with: Times New Roman 12, black, left.
+    static TextFormat builtinFormat();
+    // Caret index under a field-local point.
+    int charIndexAt(Point local) const;
 
 private:
+    void update();              // measures and auto-sizes after a change
     void relayout() const;
-    std::string text_;
-    std::vector<Run> runs_; // formatted runs covering text_
+    void setChars(std::u32string chars, std::vector<TextFormat> formats);
+    void replaceRange(int begin, int end, const std::u32string& with, const TextFormat& format);
+    std::uint16_t formatId(const TextFormat& f);
+    const TextFormat& formatOf(int index) const;
+    TextFormat insertionFormat(int at) const;
+    void syncText();
+    bool focused() const;
+    void moveCaret(int to, bool extend);
+    void insertTyped(const std::u32string& s);
+    void keepCaretVisible();
+    void onMouseDown(MouseEvent& e);
+
+    std::string text_;                // UTF-8 mirror of chars_
+    std::u32string chars_;
+    std::vector<std::uint16_t> fmtOf_; // per character, into fmts_
+    std::vector<TextFormat> fmts_;     // distinct formats, complete (builtin merged)
     TextFormat defaultFormat_;
     AutoSize autoSize_ = AutoSize::None;
     bool wordWrap_ = false, multiline_ = false, selectable_ = true, embedFonts_ = false;
@@ -121,6 +144,7 @@ private:
     double boxW_ = 100, boxH_ = 100;
     int scrollV_ = 1;
     int caret_ = 0, selBegin_ = 0, selEnd_ = 0;
+    int anchor_ = 0; // the fixed end of a selection made with shift
     struct Layout;
     mutable std::unique_ptr<Layout> layout_;
 };

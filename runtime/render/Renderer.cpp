@@ -36,7 +36,7 @@ bool isNoLine(const Graphics::Command& c) { return c.op == Graphics::Op::LineSty
 bool appendFillPath(cairo_t* cr, const Graphics& g) {
     int fills = 0;
     bool inFill = false;
-    double cx = 0, cy = 0, sx = 0, sy = 0;
+    double cx = 0, cy = 0;
     for (const auto& c : g.commands()) {
         switch (c.op) {
         case Graphics::Op::BeginFill:
@@ -53,8 +53,8 @@ bool appendFillPath(cairo_t* cr, const Graphics& g) {
         case Graphics::Op::MoveTo:
             if (!inFill) return false;
             cairo_move_to(cr, c.v[0], c.v[1]);
-            cx = sx = c.v[0];
-            cy = sy = c.v[1];
+            cx = c.v[0];
+            cy = c.v[1];
             break;
         case Graphics::Op::LineTo:
             if (!inFill) return false;
@@ -83,19 +83,20 @@ bool appendFillPath(cairo_t* cr, const Graphics& g) {
         case Graphics::Op::Rect:
             if (!inFill) return false;
             cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
-            cairo_new_sub_path(cr);
             break;
         case Graphics::Op::Ellipse: {
             if (!inFill) return false;
-            double w = c.v[2], h = c.v[3];
-            if (!(w > 0) || !(h > 0)) break;
-            cairo_save(cr);
-            cairo_translate(cr, c.v[0] + w / 2, c.v[1] + h / 2);
-            cairo_scale(cr, w / 2, h / 2);
+            // Four cubic quarters, as Graphics draws it, so clip and fill agree.
+            constexpr double k = 0.5522847498307936;
+            double rx = c.v[2] / 2, ry = c.v[3] / 2, ex = c.v[0] + rx, ey = c.v[1] + ry;
+            double kx = k * rx, ky = k * ry;
             cairo_new_sub_path(cr);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_move_to(cr, ex + rx, ey);
+            cairo_curve_to(cr, ex + rx, ey + ky, ex + kx, ey + ry, ex, ey + ry);
+            cairo_curve_to(cr, ex - kx, ey + ry, ex - rx, ey + ky, ex - rx, ey);
+            cairo_curve_to(cr, ex - rx, ey - ky, ex - kx, ey - ry, ex, ey - ry);
+            cairo_curve_to(cr, ex + kx, ey - ry, ex + rx, ey - ky, ex + rx, ey);
             cairo_close_path(cr);
-            cairo_restore(cr);
             break;
         }
         case Graphics::Op::RoundRect:
@@ -103,8 +104,6 @@ bool appendFillPath(cairo_t* cr, const Graphics& g) {
             return false;
         }
     }
-    (void)sx;
-    (void)sy;
     return fills == 1;
 }
 
