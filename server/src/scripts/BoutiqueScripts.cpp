@@ -50,7 +50,7 @@ json num(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); 
 json decorEntries(const Tx& tx, std::int64_t owner, std::string_view where, std::int64_t floor) {
     json out = json::array();
     auto s = tx.prepare(std::string("SELECT u.id, u.floor, u.x_pos, u.y_pos, u.z_pos, u.scale, ") + kDecorColumns +
-                        " FROM user_decor u JOIN " + kDecorFrom + " ON d.id = u.decor_id WHERE u.account_id = ? AND " +
+                        " FROM " + kDecorFrom + " JOIN user_decor u ON u.decor_id = d.id WHERE u.account_id = ? AND " +
                         std::string(where) + " ORDER BY u.id");
     s.bindAll(owner, floor);
     while (s.step()) {

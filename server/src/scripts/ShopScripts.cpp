@@ -130,8 +130,8 @@ Reply decorCatalog(ScriptContext& c) {
     std::int64_t id = shopId(c);
     return c.db.transaction([&](Tx& tx) {
         json list = json::array();
-        auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM shop_decor sd JOIN " + kDecorFrom +
-                            " ON d.id = sd.decor_id WHERE sd.shop_id = ? ORDER BY sd.position");
+        auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
+                            " JOIN shop_decor sd ON sd.decor_id = d.id WHERE sd.shop_id = ? ORDER BY sd.position");
         s.bindAll(id);
         while (s.step()) list.push_back(decorObject(readDecor(s)));
         return bareJson(list);

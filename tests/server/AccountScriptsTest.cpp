@@ -1,0 +1,166 @@
+// Start-up and account scripts over HTTP.
+
+#include "TestServer.h"
+
+namespace svs::test {
+namespace {
+
+class AccountScripts : public ::testing::Test {
+protected:
+    TestServer s;
+};
+
+TEST_F(AccountScripts, GuestRoadRegistersRenamesAndFindsTheDevice) {
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "0");
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe%20%26%20Co"))->body, "1");
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe"))->body, "0") << "an existing account";
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "5091045#Zoe & Co");
+    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091045&name=%20"))->body, "1");
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "5091045#Guest")
+        << "a single blank counts as no nickname";
+}
+
+TEST_F(AccountScripts, AccountScriptsRefuseBadInputWithoutMakingAnAccount) {
+    struct Case {
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {"orl_deviceid_insert.php?device_id=../etc&name=x", "-1"},
+        {"orl_deviceid_insert.php?device_id=&name=x", "-1"},
+        {"orl_deviceid_insert.php?device_id=123&name=x&profile_pic=javascript:alert(1)", "-1"},
+        {"orl_deviceid_insert.php?device_id=123&device_id=456", "-1"},
+        {"orl_userid.php?email=null", "0"},
+        {"orl_userid.php?email=nobody@example.com", "0"},
+    };
+    for (const auto& c : cases) {
+        auto r = s.get(J(c.path));
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->body, c.body) << c.path;
+    }
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=123"))->body, "0");
+}
+
+TEST_F(AccountScripts, SignUpNeedsTheSocialTokenAndKeepsLongIdsWhole) {
+    const std::string id = "123456789012345678901";
+    Form f = {{"user_id", id}, {"session", "stolen"}, {"sessionKey", "stolen"}, {"name", "Ann"},
+              {"email", "ann@example.com"}};
+    EXPECT_EQ(s.status(J("orl_user_ios.php"), f), -9999);
+    EXPECT_EQ(s.get(J("orl_userid.php?email=ann%40example.com"))->body, "0");
+    f["session"] = kToken;
+    EXPECT_EQ(s.status(J("orl_user_ios.php"), f), 0);
+    EXPECT_EQ(s.get(J("orl_userid.php?email=ann%40example.com"))->body, "\"" + id + "\"");
+}
+
+TEST_F(AccountScripts, UpgradeTurnsTheDevicesGuestIntoTheSocialAccount) {
+    s.guest("777001", "Mia");
+    std::int64_t guestId = s.userData("777001")["id"];
+    ASSERT_EQ(s.body(S("buy_item.php"), s.with("777001", {{"itemid", "1000"}})), "shopping=true");
+    Form f = {{"user_id", "555000111222333"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "777001"}};
+    EXPECT_EQ(s.status(J("orl_user_fb_update.php"), f), 0);
+    s.socialIds.insert("555000111222333");
+    json data = s.userData("555000111222333");
+    EXPECT_EQ(data["id"], guestId);
+    EXPECT_EQ(data["name"], "Mia Rose");
+    EXPECT_NE(data["closet"].get<std::string>().find("\"Item_ID\":1000"), std::string::npos);
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=777001"))->body, "555000111222333#Mia Rose");
+    EXPECT_EQ(s.status(J("load_user_data.php"), s.ident("777001")), -1030) << "the device id names no account now";
+}
+
+TEST_F(AccountScripts, StartUpDataOfANewPlayer) {
+    s.guest("424242", "Zoe");
+    json d = s.userData("424242");
+    EXPECT_GT(d["id"].get<std::int64_t>(), 0);
+    EXPECT_EQ(d["name"], "Zoe");
+    EXPECT_EQ(d["visits"], 1);
+    EXPECT_EQ(d["coins"], 2000);
+    EXPECT_EQ(d["level"], 1);
+    EXPECT_EQ(d["hasBoutique"], false);
+    EXPECT_EQ(d["hasActiveBoutique"], "0");
+    EXPECT_EQ(d["team"], 0);
+    EXPECT_EQ(d["canChangeTeam"], true);
+    EXPECT_EQ(d["closet"], "[]");
+    EXPECT_EQ(d["defaultAvatar"]["style"], "1,1,25,1,1,1,1,1,1,1");
+    ASSERT_TRUE(d["messages"]["inbox"].is_array());
+    EXPECT_GE(d["messages"]["inbox"].size(), 5u) << "the house players greet a new player";
+}
+
+TEST_F(AccountScripts, IdentityErrors) {
+    s.social("900000000000001", "Ann");
+    struct Case {
+        Form fields;
+        int status;
+    } cases[] = {
+        {{{"user_id", "900000000000001"}, {"session", "wrong"}}, -9999},
+        {{{"user_id", "900000000000001"}, {"session", "null"}}, -9999},
+        {{{"user_id", "no-such-player"}, {"session", "null"}}, -1030},
+        {{{"session", "null"}}, -1},
+        {{{"user_id", "bad key!"}, {"session", "null"}}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.status(J("load_user_data.php"), c.fields), c.status);
+}
+
+TEST_F(AccountScripts, VisitsCountAfterAQuietSpellAndTheThirdDayPays) {
+    s.guest("31337");
+    EXPECT_EQ(s.userData("31337")["visits"], 1) << "a second load in the same visit";
+    s.clock.advance(kMsPerDay);
+    json day2 = s.userData("31337");
+    EXPECT_EQ(day2["visits"], 2);
+    EXPECT_EQ(day2["multiDayReward"]["consecutiveDays"], 2);
+    s.clock.advance(kMsPerDay);
+    json day3 = s.userData("31337");
+    EXPECT_EQ(day3["multiDayReward"]["consecutiveDays"], 3);
+    EXPECT_EQ(day3["multiDayReward"]["receivedReward"], false);
+    EXPECT_EQ(day3["coins"], 2000 + 30);
+    s.clock.advance(3 * kMsPerDay);
+    json later = s.userData("31337");
+    EXPECT_EQ(later["multiDayReward"]["consecutiveDays"], 1) << "a missed day starts again";
+    EXPECT_EQ(later["coins"], 2030);
+}
+
+TEST_F(AccountScripts, BalanceReportsMiniLevelUpsOnce) {
+    s.guest("1212");
+    ASSERT_EQ(s.body(S("buy_points.php"), s.with("1212", {{"points", "250"}})), "0");
+    json b = s.balances("1212");
+    EXPECT_EQ(b["points"], 250);
+    EXPECT_EQ(b["mini_level_ups"], 2);
+    EXPECT_EQ(b["coins"], 2000 - 250 + 2 * 10) << "each mini level pays 10";
+    EXPECT_EQ(s.balances("1212")["mini_level_ups"], 0);
+}
+
+TEST_F(AccountScripts, FriendsAreThoseOfTheSocialNetwork) {
+    s.social("900000000000002", "Bea");
+    s.guest("5555");
+    auto social = s.envelope(J("get_friends.php"), s.ident("900000000000002"))["data"]["friends"]["data"];
+    EXPECT_GE(social.size(), 8u);
+    EXPECT_TRUE(social[0].contains("first_name"));
+    EXPECT_TRUE(s.envelope(J("get_friends.php"), s.ident("5555"))["data"]["friends"]["data"].empty());
+}
+
+TEST_F(AccountScripts, TeamListAndFreeOffer) {
+    json teams = json::parse(s.body(J("orlenz.php"), {{"user_id", "x"}}));
+    ASSERT_EQ(teams["list"].size(), 4u);
+    EXPECT_TRUE(teams["icons_path"].is_null());
+    for (const auto& t : teams["list"]) {
+        EXPECT_EQ(t["members"], 2);
+        EXPECT_GT(t["votes"].get<int>(), 0);
+        EXPECT_FALSE(t["leader_id"].get<std::string>().empty());
+    }
+
+    s.guest("6060");
+    json offer = json::parse(s.body(J("orl_freeoffer.php"), {{"user_id", "6060"}}));
+    ASSERT_TRUE(offer.is_string()) << "the item is encoded twice";
+    json item = json::parse(offer.get<std::string>());
+    for (const char* key : {"id", "title", "dressuplook_swf", "Cat_Name", "Closet_category_ID", "png"})
+        EXPECT_TRUE(item.contains(key)) << key;
+    std::string id = std::to_string(item["id"].get<std::int64_t>());
+    EXPECT_EQ(s.status(S("reward_free_offer_item.php"), s.with("6060", {{"item_id", id}})), 0);
+    EXPECT_EQ(s.body(J("orl_freeoffer.php"), {{"user_id", "6060"}}), "0") << "taken today";
+}
+
+TEST_F(AccountScripts, HeartbeatAnswersGetAndPost) {
+    EXPECT_FALSE(s.get(J("orlenz_heartbeat.php"))->body.empty());
+    EXPECT_FALSE(s.body(J("orlenz_heartbeat.php"), {{"user_id", "1"}}).empty());
+}
+
+} // namespace
+} // namespace svs::test
