@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace rt {
@@ -44,6 +45,11 @@ bool ArtLoader::load(const std::string& path) {
     std::weak_ptr<int> alive = token_;
     Loop::current().post([this, alive, path] {
         if (alive.expired()) return;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+            fail("'" + path + "' is not a file");
+            return;
+        }
         auto read = std::make_shared<FileRead>();
         read->in.open(path, std::ios::binary | std::ios::ate);
         if (!read->in) {

@@ -13,6 +13,7 @@
 #include "display/TextField.h"
 #include "render/FontRegistry.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -76,6 +77,11 @@ std::shared_ptr<const ArtPackage> ArtPackage::parse(const std::uint8_t* data, st
 }
 
 std::shared_ptr<const ArtPackage> ArtPackage::fromFile(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        if (error) *error = path + " is not a file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         if (error) *error = "cannot open " + path;

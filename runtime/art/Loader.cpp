@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace rt {
@@ -92,6 +93,11 @@ bool Loader::load(const std::string& url) {
     }
     Loop::current().post([this, alive, path] {
         if (alive.expired()) return;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+            fail("'" + path + "' is not a file");
+            return;
+        }
         std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) {
             int err = errno;

@@ -90,12 +90,12 @@ TEST_F(Loading, FromBytesNothingHappensInsideLoadThenProgressInitComplete) {
 }
 
 TEST_F(Loading, FromAFileInChunksWithGrowingProgress) {
-    // Two long strings make the file span three chunks.
+    // Long strings make the file span three chunks.
     json j = threeFrames();
     std::string text(ArtLoader::CHUNK_BYTES - 1000, 'a');
     j["symbols"]["t1"] = {{"type", "text"}, {"text", text}};
     j["symbols"]["t2"] = {{"type", "text"}, {"text", text}};
-    j["symbols"]["t3"] = {{"type", "text"}, {"text", "short"}};
+    j["symbols"]["t3"] = {{"type", "text"}, {"text", std::string(4000, 'c')}};
     auto bytes = bytesOf(j);
     ASSERT_GT(bytes.size(), 2 * ArtLoader::CHUNK_BYTES);
     ASSERT_LT(bytes.size(), 3 * ArtLoader::CHUNK_BYTES);
@@ -156,7 +156,7 @@ TEST_F(Loading, ErrorsArriveAsEventsWithTheReason) {
     const Case cases[] = {
         {"missing file", [](Loading& t, ArtLoader& l) { l.load((t.tmp / "absent.svart").string()); },
          "cannot open"},
-        {"a directory", [](Loading& t, ArtLoader& l) { l.load(t.tmp.string()); }, "cannot"},
+        {"a directory", [](Loading& t, ArtLoader& l) { l.load(t.tmp.string()); }, "is not a file"},
         {"bad package bytes", [](Loading&, ArtLoader& l) { l.loadBytes(bytesOf(std::string("{]")), "junk"); },
          "art package 'junk': not valid JSON"},
         {"unknown symbol in a file",

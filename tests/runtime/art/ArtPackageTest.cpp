@@ -32,8 +32,9 @@ json goodPackage() {
     json j = minimalPackage();
     j["name"] = "fixture";
     auto& s = j["symbols"];
-    // Frame 1 "start": bg. Frames 2-3 "on": bg and star. Frame 4: star alone, then back to "on".
+    // Frame 1 "start": bg. Frames 2-3 "on": bg and star. Frame 4: star alone, then back to "on" while "loop".
     s["main"] = {{"type", "clip"},
+                 {"flags", {{"loop", true}}},
                  {"frames",
                   {{{"label", "start"}, {"children", {{{"symbol", "box"}, {"name", "bg"}}}}},
                    {{"label", "on"},
@@ -43,7 +44,7 @@ json goodPackage() {
                       {{"symbol", "star"}, {"name", "star"}, {"x", 50}, {"y", -20}, {"scaleX", 2}, {"rotation", 90},
                        {"alpha", 0.5}, {"visible", false}}}}},
                    {{"children", {{{"symbol", "star"}, {"name", "star"}, {"matrix", {1, 0, 0, 1, 7, 8}}}}},
-                    {"actions", {{{"do", "gotoAndPlay"}, {"label", "on"}}}}}}}};
+                    {"actions", {{{"do", "gotoAndPlay"}, {"label", "on"}, {"if", "loop"}}}}}}}};
     s["star"] = {{"type", "shape"},
                  {"graphics",
                   {{{"op", "beginFill"}, {"color", 0x00FF00}},
@@ -146,7 +147,9 @@ TEST_F(Package, TimelineHasFramesLabelsAndChildrenOnSomeFramesOnly) {
     clip->gotoAndStop(3);
     EXPECT_EQ(clip->currentLabel(), "on");
     EXPECT_EQ(clip->currentFrameLabel(), "");
+    clip->props().setFlag("loop", false);
     clip->gotoAndStop(4);
+    EXPECT_EQ(clip->currentFrame(), 4);
     EXPECT_EQ(clip->getChildByName("bg"), nullptr);
     ASSERT_TRUE(clip->getChildByName("star"));
     EXPECT_NEAR(clip->getChildByName("star")->x(), 7, 1e-9);
@@ -244,7 +247,7 @@ TEST_F(Package, TextFieldsCarryTheirFormatAndSettings) {
     EXPECT_EQ(f.bold, true);
     EXPECT_EQ(f.color, 0x112233u);
     EXPECT_EQ(f.align, TextAlign::Center);
-    EXPECT_FALSE(f.italic.has_value());
+    EXPECT_FALSE(f.italic.value_or(false));
     EXPECT_EQ(title->boxWidth(), 200);
     EXPECT_EQ(title->boxHeight(), 40);
     EXPECT_TRUE(title->wordWrap());

@@ -63,7 +63,7 @@ TEST(DemoPackage, TheSpinnerLoopsThroughItsLabels) {
     // 2..11, then 12 jumps back to "start" (1); twice round.
     std::vector<int> once = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 2};
     EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 12), once);
-    EXPECT_EQ(halves, 4 - 2) << "frame 7 was entered twice";
+    EXPECT_EQ(halves, 2) << "frame 7 is entered on the 6th and the 17th advance";
     spinner->gotoAndStop("half");
     EXPECT_EQ(spinner->currentFrame(), 7);
     EXPECT_EQ(spinner->getChildByName("arm"), arm) << "the arm keeps its key, so it is the same object";
