@@ -11,7 +11,20 @@
 
 namespace svs {
 
-bool isFreeGiftItem(const ItemRow& item) { return item.level == 0 && item.price <= 150 && !item.restrictions; }
+namespace {
+// Items that are worn (not premium styles or photo backgrounds).
+constexpr const char* kWornItem =
+    "i.category NOT IN ('hair_styles', 'eyes', 'lips', 'eyebrows', 'colors', 'backgrounds')";
+bool isWorn(const ItemRow& item) {
+    for (const char* c : {"hair_styles", "eyes", "lips", "eyebrows", "colors", "backgrounds"})
+        if (item.category == c) return false;
+    return true;
+}
+} // namespace
+
+bool isFreeGiftItem(const ItemRow& item) {
+    return item.level == 0 && item.price <= 150 && !item.restrictions && isWorn(item);
+}
 
 namespace {
 
@@ -195,18 +208,14 @@ Reply dailyGifts(ScriptContext& c) {
     return c.db.transaction([&](Tx& tx) {
         std::int64_t day = dayIndex(c.now);
         json items = json::array(), decors = json::array();
-        std::int64_t nItems = tx.count("SELECT COUNT(*) FROM items i WHERE level = 0 AND price <= 150 AND "
-                                       "restrictions IS NULL");
-        if (nItems > 0) {
-            auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
-                                " FROM items i WHERE level = 0 AND price <= 150 AND restrictions IS NULL "
-                                "ORDER BY (id * 7919 + ?) % 1009, id LIMIT 4");
-            s.bindAll(day);
-            while (s.step()) items.push_back(itemObject(readItem(s)));
-        }
+        auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
+                            " FROM items i WHERE i.level = 0 AND i.price <= 150 AND i.restrictions IS NULL AND " +
+                            kWornItem + " ORDER BY ((i.id + ?) * 7919) % 1009, i.id LIMIT 4");
+        s.bindAll(day);
+        while (s.step()) items.push_back(itemObject(readItem(s)));
         auto d = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
                             " WHERE d.level = 0 AND d.available = 1 AND d.restrictions IS NULL "
-                            "ORDER BY (d.id * 7919 + ?) % 1009, d.id LIMIT 4");
+                            "ORDER BY ((d.id + ?) * 7919) % 1009, d.id LIMIT 4");
         d.bindAll(day);
         while (d.step()) decors.push_back(decorObject(readDecor(d)));
         return bareJson({{"gifts", {{"items", items}, {"decors", decors}}}});
