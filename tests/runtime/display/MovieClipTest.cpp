@@ -1,0 +1,332 @@
+// Timelines: frames with their own children, labels, playback and frame actions.
+#include "core/Loop.h"
+#include "display/MovieClip.h"
+#include "display/Stage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace rt;
+
+namespace {
+
+using Kind = FrameAction::Kind;
+
+FrameAction act(Kind k) {
+    FrameAction a;
+    a.kind = k;
+    return a;
+}
+FrameAction gotoLabel(Kind k, const std::string& label) {
+    FrameAction a = act(k);
+    a.label = label;
+    return a;
+}
+FrameAction gotoFrame(Kind k, int frame) {
+    FrameAction a = act(k);
+    a.frame = frame;
+    return a;
+}
+FrameAction dispatch(const std::string& type, bool bubbles) {
+    FrameAction a = act(Kind::Dispatch);
+    a.event = type;
+    a.bubbles = bubbles;
+    return a;
+}
+FrameAction setFlag(const std::string& flag, bool value) {
+    FrameAction a = act(Kind::SetFlag);
+    a.flag = flag;
+    a.value = value;
+    return a;
+}
+FrameAction onlyIf(FrameAction a, const std::string& flag, bool value) {
+    a.ifFlag = flag;
+    a.ifValue = value;
+    return a;
+}
+
+// Counts what each key's factory made.
+struct Factory {
+    std::map<std::string, int> made;
+    FramePlacement place(const std::string& key, const std::string& name, Matrix m = {}) {
+        FramePlacement p;
+        p.key = key;
+        p.name = name;
+        p.matrix = m;
+        p.create = [this, key]() -> DisplayObjectPtr {
+            ++made[key];
+            return std::make_shared<Sprite>();
+        };
+        return p;
+    }
+};
+
+std::string names(const DisplayObjectContainer& c) {
+    std::string out;
+    for (auto& k : c.children()) out += (out.empty() ? "" : ",") + k->name();
+    return out;
+}
+
+// Five frames, labelled intro (1), loop (3) and end (5):
+//   1  bg                 set flag "seen"
+//   2  bg, star at x 10    stop if "hold"; dispatch "ping" (bubbling); set flag "after"
+//   3  bg, star at x 20    dispatch "atLoop"
+//   4  bg, icon (key i4)   go to "loop" and play
+//   5  bg, icon (key i5)   sound "chime"; stop
+struct Clip : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Loop loop{clock};
+    Factory factory;
+    std::shared_ptr<Timeline> tl = std::make_shared<Timeline>();
+    std::vector<std::string> heard;
+
+    void SetUp() override {
+        tl->frames.resize(5);
+        for (auto& f : tl->frames) f.children.push_back(factory.place("bg", "bg"));
+        tl->frames[0].actions = {setFlag("seen", true)};
+        tl->frames[1].children.push_back(factory.place("star", "star", Matrix::translation(10, 0)));
+        tl->frames[1].actions = {onlyIf(act(Kind::Stop), "hold", true), dispatch("ping", true), setFlag("after", true)};
+        tl->frames[2].children.push_back(factory.place("star", "star", Matrix::translation(20, 0)));
+        tl->frames[2].actions = {dispatch("atLoop", false)};
+        tl->frames[3].children.push_back(factory.place("i4", "icon"));
+        tl->frames[3].actions = {gotoLabel(Kind::GotoAndPlay, "loop")};
+        tl->frames[4].children.push_back(factory.place("i5", "icon"));
+        tl->frames[4].sound = "chime";
+        tl->frames[4].actions = {act(Kind::Stop)};
+        tl->labels = {{"intro", 1}, {"loop", 3}, {"end", 5}};
+    }
+    void TearDown() override { MovieClip::setSoundHook(nullptr); }
+
+    std::shared_ptr<MovieClip> make() {
+        auto clip = std::make_shared<MovieClip>(tl);
+        clip->setName("clip");
+        for (auto* type : {"ping", "atLoop"})
+            clip->addEventListener(type, [this](Event& e) { heard.push_back(e.type()); });
+        return clip;
+    }
+};
+
+} // namespace
+
+TEST_F(Clip, ChildrenPerFrameKeepTheirObjectWhileTheirKeyGoesOn) {
+    auto clip = make();
+    EXPECT_EQ(clip->currentFrame(), 1);
+    EXPECT_EQ(clip->totalFrames(), 5);
+    EXPECT_EQ(names(*clip), "bg");
+    auto bg = clip->getChildByName("bg");
+
+    clip->gotoAndStop(2);
+    EXPECT_EQ(names(*clip), "bg,star");
+    auto star = clip->getChildByName("star");
+    EXPECT_NEAR(star->x(), 10, 1e-9);
+    clip->gotoAndStop(3);
+    EXPECT_EQ(clip->getChildByName("star"), star);
+    EXPECT_NEAR(star->x(), 20, 1e-9); // placed differently on this frame
+    EXPECT_EQ(clip->getChildByName("bg"), bg);
+
+    clip->gotoAndStop(5);
+    EXPECT_EQ(names(*clip), "bg,icon");
+    EXPECT_EQ(star->parent(), nullptr);
+    clip->gotoAndStop(2);
+    EXPECT_NE(clip->getChildByName("star"), star); // the key came back: a new object
+    EXPECT_EQ(factory.made, (std::map<std::string, int>{{"bg", 1}, {"star", 2}, {"i5", 1}}));
+}
+
+TEST_F(Clip, TimelineChildrenStayBelowCodeChildren) {
+    auto clip = make();
+    auto mine = std::make_shared<Sprite>();
+    mine->setName("mine");
+    clip->addChild(mine);
+    clip->gotoAndStop(2);
+    EXPECT_EQ(names(*clip), "bg,star,mine");
+    clip->gotoAndStop(5);
+    EXPECT_EQ(names(*clip), "bg,icon,mine");
+}
+
+TEST_F(Clip, CodeChangesToTimelineChildrenHold) {
+    auto clip = make();
+    auto bg = clip->getChildByName("bg");
+    bg->setX(50); // the timeline places bg the same on every frame: it stays where code put it
+    clip->gotoAndStop(2);
+    auto star = clip->getChildByName("star");
+    clip->removeChild(star); // removed by code: not brought back while its key goes on
+    clip->gotoAndStop(3);
+    EXPECT_EQ(names(*clip), "bg");
+    EXPECT_NEAR(bg->x(), 50, 1e-9);
+    EXPECT_EQ(factory.made["star"], 1);
+}
+
+TEST_F(Clip, LabelsAndJumpLimits) {
+    auto clip = make();
+    struct Case {
+        int frame;
+        std::string label, frameLabel;
+    };
+    for (auto c : std::vector<Case>{{1, "intro", "intro"}, {2, "intro", ""}, {3, "loop", "loop"}, {5, "end", "end"}}) {
+        clip->gotoAndStop(c.frame);
+        EXPECT_EQ(clip->currentLabel(), c.label) << c.frame;
+        EXPECT_EQ(clip->currentFrameLabel(), c.frameLabel) << c.frame;
+    }
+    clip->gotoAndStop("loop");
+    EXPECT_EQ(clip->currentFrame(), 3);
+    clip->gotoAndStop("no such label");
+    EXPECT_EQ(clip->currentFrame(), 3);
+    clip->gotoAndStop(99);
+    EXPECT_EQ(clip->currentFrame(), 5);
+    clip->gotoAndStop(-4);
+    EXPECT_EQ(clip->currentFrame(), 1);
+    clip->nextFrame();
+    EXPECT_EQ(clip->currentFrame(), 2);
+    clip->prevFrame();
+    clip->prevFrame(); // already first
+    EXPECT_EQ(clip->currentFrame(), 1);
+    EXPECT_FALSE(clip->isPlaying());
+}
+
+TEST_F(Clip, ActionsRunWhenTheFrameIsEntered) {
+    auto clip = make();
+    EXPECT_TRUE(clip->props().flag("seen")); // frame 1 was entered when the timeline was set
+    EXPECT_TRUE(clip->isPlaying());
+    clip->gotoAndStop(3);
+    clip->gotoAndStop(3); // already there: nothing runs again
+    EXPECT_EQ(heard, (std::vector<std::string>{"atLoop"}));
+    // A jump into frame 4 runs its goto: the clip ends on 3, playing, and 3's actions ran again.
+    clip->gotoAndStop(4);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_TRUE(clip->isPlaying());
+    EXPECT_EQ(heard, (std::vector<std::string>{"atLoop", "atLoop"}));
+    EXPECT_EQ(factory.made["i4"], 1);
+    EXPECT_EQ(clip->getChildByName("icon"), nullptr);
+}
+
+TEST_F(Clip, PlaysOnTheStageOnly) {
+    auto stage = std::make_shared<Stage>();
+    stage->attachToLoop();
+    auto clip = make();
+    std::vector<std::string> atStage;
+    stage->addEventListener("ping", [&](Event& e) {
+        atStage.push_back(e.targetAs<DisplayObject>()->name());
+    });
+    loop.stepFrames(3);
+    EXPECT_EQ(clip->currentFrame(), 1); // off the stage: no playback
+
+    stage->addChild(clip);
+    loop.stepFrames(1);
+    EXPECT_EQ(clip->currentFrame(), 2);
+    EXPECT_EQ(atStage, (std::vector<std::string>{"clip"})); // the dispatch bubbled up
+    EXPECT_TRUE(clip->props().flag("after"));
+    loop.stepFrames(1);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    loop.stepFrames(1); // into 4, whose action sends it back to 3
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"ping", "atLoop", "atLoop"}));
+}
+
+TEST_F(Clip, ConditionalStop) {
+    auto stage = std::make_shared<Stage>();
+    stage->attachToLoop();
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "holding" : "not holding");
+        auto clip = make();
+        clip->props().setFlag("hold", hold);
+        stage->addChild(clip);
+        loop.stepFrames(2);
+        EXPECT_EQ(clip->currentFrame(), hold ? 2 : 3);
+        EXPECT_EQ(clip->isPlaying(), !hold);
+        stage->removeChild(clip);
+    }
+}
+
+TEST_F(Clip, PlaybackWrapsToTheFirstFrame) {
+    auto plain = std::make_shared<Timeline>();
+    plain->frames.resize(3);
+    auto stage = std::make_shared<Stage>();
+    stage->attachToLoop();
+    auto clip = std::make_shared<MovieClip>(plain);
+    stage->addChild(clip);
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        loop.stepFrames(1);
+        seen.push_back(clip->currentFrame());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 1, 2}));
+}
+
+TEST_F(Clip, GotoFromAListenerDuringAnAction) {
+    auto clip = make();
+    clip->addEventListener("ping", [&](Event&) { clip->gotoAndStop("end"); });
+    std::vector<std::string> sounds;
+    MovieClip::setSoundHook([&](MovieClip& c, const std::string& id) { sounds.push_back(c.name() + ":" + id); });
+    clip->gotoAndPlay(2);
+    // The jump waited for frame 2's actions to end, then frame 5 ran once.
+    EXPECT_TRUE(clip->props().flag("after"));
+    EXPECT_EQ(clip->currentFrame(), 5);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"clip:chime"}));
+}
+
+TEST_F(Clip, FramesSendingEachOtherRoundEnd) {
+    auto bounce = std::make_shared<Timeline>();
+    bounce->frames.resize(3);
+    bounce->frames[1].actions = {dispatch("bounce", false), gotoFrame(Kind::GotoAndPlay, 3)};
+    bounce->frames[2].actions = {dispatch("bounce", false), gotoFrame(Kind::GotoAndPlay, 2)};
+    auto clip = std::make_shared<MovieClip>(bounce);
+    int bounces = 0;
+    clip->addEventListener("bounce", [&](Event&) { ++bounces; });
+    clip->gotoAndPlay(2);
+    EXPECT_GE(bounces, 2);
+    EXPECT_LE(bounces, MovieClip::kMaxJumps + 2);
+    EXPECT_FALSE(clip->isPlaying());
+    int at = clip->currentFrame();
+    EXPECT_TRUE(at == 2 || at == 3);
+}
+
+TEST_F(Clip, SoundGoesToTheClipsOwnSourceFirst) {
+    auto clip = make();
+    clip->setSoundVolume(0.5);
+    std::vector<std::string> hooked;
+    std::vector<std::pair<std::string, double>> played;
+    MovieClip::setSoundHook([&](MovieClip&, const std::string& id) { hooked.push_back(id); });
+    clip->setSoundSource([&](const std::string& id, double volume) { played.emplace_back(id, volume); });
+    clip->gotoAndStop(5);
+    EXPECT_TRUE(hooked.empty());
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, "chime");
+    EXPECT_EQ(played[0].second, 0.5);
+}
+
+TEST_F(Clip, NestedClipsStartOnTheirFirstFrame) {
+    // The outer clip shows an inner three-frame clip from its frame 2 on.
+    auto inner = std::make_shared<Timeline>();
+    inner->frames.resize(3);
+    auto outer = std::make_shared<Timeline>();
+    outer->frames.resize(3);
+    std::shared_ptr<MovieClip> made;
+    FramePlacement p;
+    p.key = "inner";
+    p.name = "inner";
+    p.create = [&]() -> DisplayObjectPtr { return made = std::make_shared<MovieClip>(inner); };
+    outer->frames[1].children = {p};
+    outer->frames[2].children = {p};
+    outer->frames[2].actions = {act(Kind::Stop)};
+
+    auto stage = std::make_shared<Stage>();
+    stage->attachToLoop();
+    auto clip = std::make_shared<MovieClip>(outer);
+    int innerLeft = 0;
+    stage->addChild(clip);
+    loop.stepFrames(1);
+    ASSERT_TRUE(made);
+    made->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { ++innerLeft; });
+    EXPECT_TRUE(made->onStage());
+    EXPECT_EQ(made->currentFrame(), 1); // placed by this very step
+    loop.stepFrames(2);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_EQ(made->currentFrame(), 3); // plays on while its parent is stopped
+    clip->gotoAndStop(1);
+    EXPECT_EQ(innerLeft, 1);
+    EXPECT_EQ(made->parent(), nullptr);
+}
