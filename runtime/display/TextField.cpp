@@ -470,12 +470,9 @@ void TextField::handleKey(std::uint32_t charCode, std::uint32_t keyCode, bool sh
 
 void TextField::onMouseDown(MouseEvent& e) {
     if (type_ != TextFieldType::Input && !selectable_) return;
+    // The stage gives an input field focus before this runs.
     int at = charIndexAt(e.local());
     setSelection(at, at);
-    if (type_ == TextFieldType::Input) {
-        Stage* st = stage();
-        if (st && st->focus() != this) st->setFocus(shared_from_this());
-    }
 }
 
 // ---- Shape and drawing -----------------------------------------------------
