@@ -150,10 +150,15 @@ void Stage::dispatchTo(const std::shared_ptr<DisplayObject>& target, Event& e) {
 std::shared_ptr<DisplayObject> Stage::updateOver(double x, double y) {
     auto now = hitTarget(x, y);
     auto old = over_.lock();
-    if (now == old) return now;
-    over_ = now;
-    auto oldChain = chainOf(old, this);
+    if (now == old && (now || overChain_.empty())) return now;
+    // The chain as it was entered: an object taken off the tree since still
+    // rolls its former ancestors out.
+    std::vector<std::shared_ptr<DisplayObject>> oldChain;
+    for (auto& w : overChain_)
+        if (auto o = w.lock()) oldChain.push_back(std::move(o));
     auto newChain = chainOf(now, this);
+    over_ = now;
+    overChain_.assign(newChain.begin(), newChain.end());
     auto mouse = [&](const std::string& type, bool bubbles, DisplayObject* related) {
         MouseEvent e(type, bubbles, x, y);
         e.buttonDown = down_;

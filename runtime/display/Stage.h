@@ -82,6 +82,8 @@ private:
     std::uint32_t color_ = 0xFFFFFF;
     std::weak_ptr<DisplayObject> focus_;
     std::weak_ptr<DisplayObject> over_;
+    // over_ and its ancestors below the stage when it was entered, innermost first.
+    std::vector<std::weak_ptr<DisplayObject>> overChain_;
     std::weak_ptr<DisplayObject> pressed_;
     Point pointer_;
     bool down_ = false;

@@ -79,14 +79,14 @@ TEST_F(Chain, NonBubblingEventStopsAtTheTarget) {
 TEST_F(Chain, StoppingPropagation) {
     // stopPropagation lets the rest of the current object's listeners run.
     listenAll("poke");
-    b->addEventListener("poke", [](Event& e) { e.stopPropagation(); }, true, 10);
+    b->addEventListener("poke", [](Event& ev) { ev.stopPropagation(); }, true, 10);
     Event e("poke", true);
     EXPECT_FALSE(c->dispatchEvent(e));
     EXPECT_EQ(log, (std::vector<std::string>{"stage:capture:c", "a:capture:c", "b:capture:c"}));
 
     // stopImmediatePropagation also silences the later listeners of the same object.
     log.clear();
-    a->addEventListener("tap", [](Event& e) { e.stopImmediatePropagation(); });
+    a->addEventListener("tap", [](Event& ev) { ev.stopImmediatePropagation(); });
     a->addEventListener("tap", [&](Event&) { log.push_back("a second"); });
     stage->addEventListener("tap", [&](Event&) { log.push_back("stage"); });
     c->addEventListener("tap", [&](Event&) { log.push_back("c"); });
