@@ -11,12 +11,15 @@ struct ArtLimits {
     static constexpr int MAX_JSON_DEPTH = 64;                   // nesting of arrays and objects
     static constexpr int MAX_SYMBOLS = 10000;
     static constexpr int MAX_FRAMES = 10000;                    // per symbol
+    static constexpr long MAX_TOTAL_FRAMES = 200000;            // over all symbols
     static constexpr int MAX_CHILDREN_PER_FRAME = 1000;
     static constexpr std::size_t MAX_PLACEMENTS = 200000;       // over all frames of all symbols
     static constexpr int MAX_ACTIONS_PER_FRAME = 64;
     static constexpr int MAX_GRAPHICS_COMMANDS = 100000;        // per symbol
     static constexpr int MAX_SYMBOL_DEPTH = 32;                 // nesting of symbols in symbols
     static constexpr double MAX_OBJECTS_PER_INSTANCE = 100000;  // objects alive in one instance
+    static constexpr double MAX_COMMANDS_PER_INSTANCE = 1000000; // drawing commands held by one instance
+    static constexpr long MAX_TOTAL_GRAPHICS_COMMANDS = 1000000; // over all symbols
     static constexpr int MAX_BITMAP_SIDE = 4096;
     static constexpr int MAX_ASSETS = 4096;                     // bitmaps, sounds, fonts each
     static constexpr std::size_t MAX_NAME_LENGTH = 256;

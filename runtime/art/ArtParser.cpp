@@ -545,10 +545,19 @@ ArtContents ArtParser::parse(const std::uint8_t* data, std::size_t size) {
         throw ArtError("symbols", "too many symbols (" + std::to_string(syms.size()) + ", at most " +
                                       std::to_string(ArtLimits::MAX_SYMBOLS) + ")");
     std::size_t placements = 0;
+    long frames = 0, commands = 0;
     for (auto& [name, j] : syms.items()) {
         std::string path = "symbols." + name;
         Obj::checkName(name, path, true);
         auto s = readSymbol(name, j, path);
+        if (s.kind == ArtSymbol::Kind::Clip) frames += s.totalFrames();
+        commands += long(s.graphics.size());
+        if (commands > ArtLimits::MAX_TOTAL_GRAPHICS_COMMANDS)
+            throw ArtError(path, "too many drawing commands in the package (at most " +
+                                     std::to_string(ArtLimits::MAX_TOTAL_GRAPHICS_COMMANDS) + ")");
+        if (frames > ArtLimits::MAX_TOTAL_FRAMES)
+            throw ArtError(path, "too many frames in the package (at most " +
+                                     std::to_string(ArtLimits::MAX_TOTAL_FRAMES) + " over all clips)");
         for (auto& r : s.frames) placements += r.children.size() * std::size_t(r.span);
         if (placements > ArtLimits::MAX_PLACEMENTS)
             throw ArtError(path, "too many child placements in the package (at most " +

@@ -65,16 +65,18 @@ public:
         path_.push_back(name);
         auto& s = c_.symbols.at(name);
         int deepest = 0;
-        double heaviest = 0;
+        double heaviest = 0, mostCommands = 0;
         for (auto& run : s.frames) {
-            double frameObjects = 0;
+            double frameObjects = 0, frameCommands = 0;
             for (auto& p : run.children) {
                 walk(p.symbol, depth + 1);
                 auto& child = state_.at(p.symbol);
                 deepest = std::max(deepest, child.height);
                 frameObjects += child.objects;
+                frameCommands += child.commands;
             }
             heaviest = std::max(heaviest, frameObjects);
+            mostCommands = std::max(mostCommands, frameCommands);
         }
         path_.pop_back();
         auto& done = state_[name];
@@ -82,12 +84,17 @@ public:
         done.done = true;
         done.height = deepest + 1;
         done.objects = 1 + heaviest;
+        done.commands = double(s.graphics.size()) + mostCommands;
         if (depth + done.height - 1 > ArtLimits::MAX_SYMBOL_DEPTH)
             throw ArtError("symbols." + name, "symbols nested too deeply (more than " +
                                                   std::to_string(ArtLimits::MAX_SYMBOL_DEPTH) + " levels)");
         if (done.objects > ArtLimits::MAX_OBJECTS_PER_INSTANCE)
             throw ArtError("symbols." + name, "one instance would hold more than " +
                                                   std::to_string(int(ArtLimits::MAX_OBJECTS_PER_INSTANCE)) + " objects");
+        if (done.commands > ArtLimits::MAX_COMMANDS_PER_INSTANCE)
+            throw ArtError("symbols." + name, "one instance would hold more than " +
+                                                  std::to_string(int(ArtLimits::MAX_COMMANDS_PER_INSTANCE)) +
+                                                  " drawing commands");
     }
 
 private:
@@ -95,6 +102,7 @@ private:
         bool onPath = false, done = false;
         int height = 0;      // levels of symbols from this one down, itself included
         double objects = 0;  // objects alive in one instance at its busiest frame
+        double commands = 0; // drawing commands those objects hold
     };
     std::string pathText(const std::string& again) const {
         std::string out;

@@ -123,6 +123,14 @@ const BadCase kBad[] = {
          });
      },
      "too many frames"},
+    {"frames past the package cap",
+     [] {
+         return edited([](json& j) {
+             for (int i = 0; i < 21; ++i)
+                 j["symbols"]["long" + std::to_string(i)] = {{"type", "clip"}, {"frames", {{{"span", 10000}}}}};
+         });
+     },
+     "too many frames in the package"},
     {"children past the cap",
      [] {
          return edited([](json& j) {
@@ -150,6 +158,28 @@ const BadCase kBad[] = {
          });
      },
      "more than 100000 objects"},
+
+    {"an instance of ten million drawing commands",
+     [] {
+         return edited([](json& j) {
+             // 1000 rectangles, placed 1000 times by one frame and 10 times over.
+             json rects = json::array();
+             for (int i = 0; i < 1000; ++i) rects.push_back({{"op", "rect"}, {"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}});
+             j["symbols"]["box"]["graphics"] = rects;
+             j["symbols"]["b"] = clipPlacing(std::vector<std::string>(1000, "box"));
+             j["symbols"]["main"] = clipPlacing(std::vector<std::string>(10, "b"));
+         });
+     },
+     "more than 1000000 drawing commands"},
+    {"drawing commands past the package cap",
+     [] {
+         json cmds = json::array();
+         for (int i = 0; i < 100000; ++i) cmds.push_back({{"op", "endFill"}});
+         return edited([&](json& j) {
+             for (int i = 0; i < 11; ++i) j["symbols"]["g" + std::to_string(i)] = {{"type", "shape"}, {"graphics", cmds}};
+         });
+     },
+     "too many drawing commands in the package"},
 
     // Too deep.
     {"JSON nested past the cap", [] { return edited([](json& j) { j["name"] = json::parse(nested(70)); }); },
