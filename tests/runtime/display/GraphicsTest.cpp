@@ -1,5 +1,7 @@
 #include "display/Graphics.h"
 
+#include "display/BitmapData.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -208,4 +210,25 @@ TEST(GraphicsDraw, HairlineStaysOnePixelWhenScaled) {
     thin.draw(canvas.cr());
     EXPECT_EQ(canvas.alpha(40, 79), 255);
     EXPECT_EQ(canvas.alpha(40, 81), 255);
+}
+
+TEST(GraphicsDraw, BitmapFillRepeatsOrStretchesItsEdge) {
+    // A 2 x 2 tile: red on the left column, blue on the right.
+    auto tile = std::make_shared<BitmapData>(2, 2, false, 0xFFFF0000);
+    tile->fillRect({1, 0, 1, 2}, 0xFF0000FF);
+    for (bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "repeat" : "no repeat");
+        Canvas canvas(8, 2);
+        Graphics g;
+        g.beginBitmapFill(tile, Matrix::translation(2, 0), repeat);
+        g.drawRect(0, 0, 8, 2);
+        g.draw(canvas.cr());
+        EXPECT_EQ(canvas.pixel(2, 0), 0xFFFF0000u);
+        EXPECT_EQ(canvas.pixel(3, 1), 0xFF0000FFu);
+        // Past the tile: the pattern again, or its last column drawn on.
+        EXPECT_EQ(canvas.pixel(4, 0), repeat ? 0xFFFF0000u : 0xFF0000FFu);
+        EXPECT_EQ(canvas.pixel(0, 0), 0xFFFF0000u); // tile column 0 either way
+        EXPECT_EQ(canvas.pixel(1, 0), repeat ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_TRUE(g.hitTest({7, 1}));
+    }
 }
