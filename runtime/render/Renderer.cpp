@@ -80,10 +80,18 @@ bool appendFillPath(cairo_t* cr, const Graphics& g) {
             cx = c.v[4];
             cy = c.v[5];
             break;
-        case Graphics::Op::Rect:
+        case Graphics::Op::Rect: {
+            // Absolute corners, as Graphics draws it (cairo_rectangle goes by
+            // relative steps, which land elsewhere by rounding when turned).
             if (!inFill) return false;
-            cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]);
+            double x = c.v[0], y = c.v[1], w = c.v[2], h = c.v[3];
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + w, y);
+            cairo_line_to(cr, x + w, y + h);
+            cairo_line_to(cr, x, y + h);
+            cairo_close_path(cr);
             break;
+        }
         case Graphics::Op::Ellipse: {
             if (!inFill) return false;
             // Four cubic quarters, as Graphics draws it, so clip and fill agree.
@@ -197,7 +205,10 @@ bool Renderer::maskTransform(const DisplayObject& o, Matrix* out) const {
     if (!mask || mask == &o) return false;
     // A mask that holds the object would draw it again, without end.
     if (mask->isContainer() && static_cast<const DisplayObjectContainer*>(mask)->contains(&o)) return false;
-    Matrix rel = o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
+    // A mask among the object's own children is placed by its own matrix;
+    // anywhere else, through both objects' places on the stage.
+    Matrix rel = mask->parent() == &o ? mask->matrix()
+                                      : o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
     if (!drawable(rel)) return false;
     *out = rel;
     return true;
