@@ -172,10 +172,12 @@ TEST(App, WindowUnderXvfbMatchesTheHeadlessPicture) {
     auto a = readPng(headless), b = readPng(captured);
     ASSERT_TRUE(a && b);
     expectDemoPixels(*b);
-    // Same picture: every pixel within a small tolerance per channel.
+    // Same picture: every pixel within a small tolerance per channel, but for
+    // the spinner, which turns on every frame (within 70 px of (900, 520), its round cap a little more).
     long off = 0;
     for (int y = 0; y < 690; ++y)
         for (int x = 0; x < 1104; ++x) {
+            if (std::abs(x - 900) <= 84 && std::abs(y - 520) <= 84) continue;
             std::uint32_t p = a->getPixel32(x, y), q = b->getPixel32(x, y);
             for (int s = 0; s < 24; s += 8)
                 if (std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)) > 2) {
@@ -183,5 +185,5 @@ TEST(App, WindowUnderXvfbMatchesTheHeadlessPicture) {
                     break;
                 }
         }
-    EXPECT_LT(off, 1104 * 690 / 1000) << off << " pixels differ";
+    EXPECT_EQ(off, 0) << off << " pixels differ";
 }
