@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace rt {
@@ -59,15 +61,16 @@ std::optional<UrlPolicy::Target> UrlPolicy::check(const std::string& url, std::s
     if (rc != CURLUE_OK) return refuse(std::string("bad URL: ") + curl_url_strerror(rc));
     Target t;
     t.scheme = part(u.get(), CURLUPART_SCHEME);
+    if (t.scheme != "http" && t.scheme != "https") return refuse("scheme \"" + t.scheme + "\" is not allowed");
     t.host = part(u.get(), CURLUPART_HOST);
+    // Host names are not case-sensitive.
+    std::transform(t.host.begin(), t.host.end(), t.host.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (t.host.empty()) return refuse("bad URL: no host");
     t.loopback = isLoopbackHost(t.host);
-    if (t.scheme == "https") return t;
-    if (t.scheme == "http") {
-        if (t.loopback) return t;
+    if (t.scheme == "http" && !t.loopback)
         return refuse("plain http is only allowed to the loopback host, not " + t.host);
-    }
-    return refuse("scheme \"" + t.scheme + "\" is not allowed");
+    return t;
 }
 
 } // namespace rt

@@ -58,14 +58,18 @@ TestHttpServer::TestHttpServer()
     server_->new_task_queue = [counter] { return new CountingPool(48, counter); };
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(30);
-    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        handle(req, res);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    // Every path of every method, after the body has been read.
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    server_->Delete(".*", handler);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
     // The socket listens from here on; connections wait in the backlog until accepted.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only reaches a server that is running, so wait for it.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestHttpServer::~TestHttpServer() {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace svtest {
 
 TestTlsServer::TestTlsServer() : server_(std::make_unique<httplib::SSLServer>(cert_.certificate(), cert_.key())) {
@@ -12,7 +14,10 @@ TestTlsServer::TestTlsServer() : server_(std::make_unique<httplib::SSLServer>(ce
         return httplib::Server::HandlerResponse::Handled;
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
+    if (port_ <= 0) return;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only reaches a server that is running, so wait for it.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestTlsServer::~TestTlsServer() {
