@@ -1,0 +1,305 @@
+#include "data/DataManager.h"
+
+#include "core/Loop.h"
+#include "data/Errors.h"
+#include "data/ReplyForm.h"
+#include "data/StartupData.h"
+#include "main/Constants.h"
+#include "main/Main.h"
+#include "main/Services.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "net/HttpStatusEvent.h"
+#include "util/Tracer.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+std::shared_ptr<DataManager>& instanceSlot() {
+    static std::shared_ptr<DataManager> instance;
+    return instance;
+}
+
+// The fields of a request as trace text, secrets left out.
+std::string fieldsForTrace(const rt::FormFields& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields.fields()) {
+        if (name == "session" || name == "sessionKey") continue;
+        if (!out.empty()) out += '&';
+        out += name + "=" + rt::FormFields::escape(value);
+    }
+    return out;
+}
+
+double wallNow() {
+    if (auto* loop = rt::Loop::currentOrNull()) return loop->clock().wallTime();
+    return 0;
+}
+
+} // namespace
+
+std::shared_ptr<DataManager> DataManager::create(const std::shared_ptr<Main>& main) {
+    instanceSlot() = std::make_shared<DataManager>(main);
+    return instanceSlot();
+}
+
+std::shared_ptr<DataManager> DataManager::getInstance() { return instanceSlot(); }
+
+void DataManager::resetForTests() {
+    instanceSlot().reset();
+    user_id.clear();
+}
+
+DataManager::DataManager(std::weak_ptr<Main> main) : main_(std::move(main)) {}
+
+DataManager::~DataManager() {
+    for (auto& [id, request] : requests_) request->cancel();
+}
+
+void DataManager::setSession(const std::optional<std::string>& token) {
+    fb_session = token;
+    if (token) Tracer::addSecret(*token);
+}
+
+DataManager::Outgoing DataManager::make_request(const std::string& url) const {
+    Outgoing out;
+    out.url = url;
+    auto slash = url.rfind('/');
+    out.script = url.substr(slash == std::string::npos ? 0 : slash + 1);
+    out.script = out.script.substr(0, out.script.find('?'));
+    out.fields.add("user_id", user_id);
+    out.fields.add("client_key", client_key.value_or("null"));
+    out.fields.add("session", fb_session.value_or("null"));
+    return out;
+}
+
+DataManager::Outgoing DataManager::ownBody(const std::string& script, bool withSession) const {
+    Outgoing out;
+    out.script = script;
+    out.url = Constants::SERVER_JSON + script;
+    out.fields.add("user_id", user_id);
+    if (withSession) out.fields.add("session", fb_session.value_or("null"));
+    return out;
+}
+
+void DataManager::make_loader() { idleTimeoutSet_ = true; }
+
+std::string DataManager::timeQuery() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "?time=%.0f", std::floor(wallNow()));
+    return buf;
+}
+
+bool DataManager::send(Outgoing out, std::function<void(const std::string&)> onBody,
+                       std::function<void()> onIoError) {
+    auto http = Services::getInstance().http;
+    Tracer::out("DataManager > send : " + out.script + " " + fieldsForTrace(out.fields));
+    if (!http) {
+        Tracer::out("DataManager > send : no HTTP client for " + out.script);
+        if (onIoError) onIoError();
+        return false;
+    }
+    auto request = std::make_shared<rt::HttpRequest>(out.url, rt::HttpMethod::Post);
+    request->setForm(out.fields);
+    request->setIdleTimeout(kIdleTimeoutMs);
+    std::uint64_t id = ++nextRequest_;
+    std::weak_ptr<DataManager> self = weak_from_this();
+    std::string script = out.script;
+    // The request is let go on the next turn, never inside its own event.
+    auto release = [self, id] {
+        rt::Loop::current().post([self, id] {
+            if (auto s = self.lock()) s->requests_.erase(id);
+        });
+    };
+    request->addEventListener(rt::IOEvents::HTTP_STATUS, [self, script](rt::Event& e) {
+        auto s = self.lock();
+        auto* status = dynamic_cast<rt::HttpStatusEvent*>(&e);
+        if (s && status) s->httpStatusHandler(script, status->status);
+    });
+    request->addEventListener(rt::Event::COMPLETE, [self, id, release, onBody](rt::Event& e) {
+        auto s = self.lock();
+        if (!s || !s->requests_.count(id)) return;
+        auto* req = dynamic_cast<rt::HttpRequest*>(e.target());
+        std::string body = req ? req->body() : std::string();
+        release();
+        if (onBody) onBody(body);
+    });
+    request->addEventListener(rt::IOEvents::IO_ERROR, [self, id, script, release, onIoError](rt::Event& e) {
+        auto s = self.lock();
+        if (!s || !s->requests_.count(id)) return;
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        s->ioErrorHandler(script, err ? err->text : std::string("I/O error"));
+        release();
+        if (onIoError) onIoError();
+    });
+    auto started = http->start(request);
+    if (!started) {
+        Tracer::out("DataManager > send : " + script + " could not start: " + started.error);
+        if (onIoError) onIoError();
+        return false;
+    }
+    requests_[id] = std::move(request);
+    return true;
+}
+
+void DataManager::ioErrorHandler(const std::string& script, const std::string& text) {
+    Tracer::out("DataManager > ioErrorHandler : " + script + " : " + text);
+}
+
+void DataManager::httpStatusHandler(const std::string& script, int status) {
+    Tracer::out("DataManager > httpStatusHandler : " + script + " : status " + std::to_string(status));
+}
+
+void DataManager::onEnvelope(const std::string& script, const std::string& body,
+                             const std::function<void(const Envelope&)>& ok,
+                             const std::function<void(const Envelope&)>& failed) {
+    std::string why;
+    auto e = ReplyForm::envelope(body, &why);
+    if (!e) {
+        Tracer::out("DataManager > " + script + " : undecodable reply: " + why);
+        return;
+    }
+    if (e->ok()) {
+        if (ok) ok(*e);
+        return;
+    }
+    std::string name = Errors::nameOf(static_cast<long long>(e->status));
+    char code[32];
+    std::snprintf(code, sizeof code, "%g", e->status);
+    Tracer::out("DataManager > " + script + " : status " + code + (name.empty() ? "" : " " + name) + " : " +
+                e->message);
+    if (failed) failed(*e);
+}
+
+// --- start-up and account requests ---
+
+void DataManager::get_user_data_FirstTime() {
+    auto out = make_request(Constants::SERVER_JSON + "load_user_data.php" + timeQuery());
+    make_loader();
+    std::weak_ptr<DataManager> self = weak_from_this();
+    send(std::move(out), [self](const std::string& body) {
+        auto s = self.lock();
+        if (!s) return;
+        s->afterTeams([self, body] {
+            auto me = self.lock();
+            if (!me) return;
+            onEnvelope(
+                "get_user_data_FirstTime", body,
+                [self](const Envelope& e) {
+                    auto m = self.lock();
+                    if (!m) return;
+                    if (auto main = m->main_.lock()) main->bGetUserDataCalled = true;
+                    StartupData::getInstance().processStartupData(e.data["userData"]);
+                },
+                [](const Envelope&) {
+                    // Start-up goes on with whatever player state there is.
+                    StartupData::getInstance().bUserDataLoaded = true;
+                });
+        });
+    });
+}
+
+void DataManager::process_teams() {
+    ++teamRequests_;
+    std::weak_ptr<DataManager> self = weak_from_this();
+    send(
+        ownBody("orlenz.php", false),
+        [self](const std::string& body) {
+            if (auto s = self.lock()) {
+                s->teamListArrived(body);
+                s->teamRequestEnded();
+            }
+        },
+        [self] {
+            if (auto s = self.lock()) s->teamRequestEnded();
+        });
+}
+
+void DataManager::teamListArrived(const std::string& body) {
+    std::string why;
+    auto doc = ReplyForm::bareJson(body, &why);
+    if (!doc || !doc->isObject()) {
+        Tracer::out("DataManager > process_teams : undecodable team list: " + (doc ? "not an object" : why));
+        return;
+    }
+    const rt::JsonValue& icons = (*doc)["icons_path"];
+    if (icons.isNullish()) {
+        Team::icon_path = Constants::TEAM_ICON_SMALL;
+        Team::large_path = Constants::TEAM_ICON_LARGE;
+    } else {
+        Team::icon_path = icons.asText();
+        Team::large_path = (*doc)["large_path"].asText();
+    }
+    std::vector<Team> list;
+    for (const auto& entry : (*doc)["list"].elements()) {
+        Team t;
+        t.parseServerTeam(entry);
+        list.push_back(std::move(t));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Team& a, const Team& b) { return a.id < b.id; });
+    teams = std::move(list);
+    Tracer::out("DataManager > process_teams : " + std::to_string(teams->size()) + " teams");
+}
+
+void DataManager::teamRequestEnded() {
+    if (teamRequests_ > 0) --teamRequests_;
+    if (teamRequests_ > 0) return;
+    auto held = std::move(heldUntilTeams_);
+    heldUntilTeams_.clear();
+    for (auto& step : held) step();
+}
+
+void DataManager::afterTeams(std::function<void()> step) {
+    if (teamRequests_ > 0) {
+        Tracer::out("DataManager > start-up data held until the team list has ended");
+        heldUntilTeams_.push_back(std::move(step));
+        return;
+    }
+    step();
+}
+
+const Team* DataManager::get_team_by_id(std::int64_t id) const {
+    if (!teams) return nullptr;
+    for (const auto& t : *teams)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+void DataManager::signUp(const std::string& script, const rt::FormFields& profile) {
+    Outgoing out = ownBody(script, true);
+    for (const auto& [name, value] : profile.fields()) out.fields.add(name, value);
+    std::weak_ptr<DataManager> self = weak_from_this();
+    // The reply is not read: whatever it holds, the player's data follow.
+    send(std::move(out), [self](const std::string&) {
+        if (auto s = self.lock()) s->get_user_data_FirstTime();
+    });
+}
+
+void DataManager::Insert_New_User(const rt::FormFields& profile) { signUp("orl_user_ios.php", profile); }
+
+void DataManager::Update_New_User(const rt::FormFields& profile) { signUp("orl_user_fb_update.php", profile); }
+
+void DataManager::Update_User_Stats() { send(ownBody("orl_user_update.php", false), {}); }
+
+std::string DataManager::GetHeartBeat() {
+    send(ownBody("orlenz_heartbeat.php", false), {});
+    return "";
+}
+
+void DataManager::send_alert(const std::string& message) {
+    auto out = make_request(Constants::SERVER_SERVICES + "alert.php");
+    out.fields.add("message", message);
+    out.fields.add("content", Tracer::redact(Tracer::getOutput()));
+    make_loader();
+    send(std::move(out), [](const std::string& body) {
+        onEnvelope(
+            "send_alert", body, [](const Envelope&) { Tracer::out("DataManager > send_alert : sent"); }, {});
+    });
+}
+
+} // namespace game

@@ -1,0 +1,122 @@
+#pragma once
+// The one client of the game server. Every request stands on the same
+// frame: an address (a base of Constants, the script, a query part), a form
+// body holding the identity fields (user_id, client_key, session) and the
+// request's own fields, a loader whose I/O errors and HTTP statuses go to
+// the trace log, and a completion that decodes the reply by its form.
+//
+// Requests are independent and answered in the order they arrive. The
+// instance keeps its requests alive until they end; replies that arrive
+// after the instance is gone are dropped. The access token never reaches
+// the trace log: request lines leave `session` and `sessionKey` out, and
+// the token is registered with the trace log as a secret.
+#include "data/Envelope.h"
+#include "data/FormFields.h"
+#include "data/JsonValue.h"
+#include "data/Team.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+class HttpRequest;
+}
+
+namespace game {
+
+class Main;
+
+class DataManager : public std::enable_shared_from_this<DataManager> {
+public:
+    static constexpr double kIdleTimeoutMs = 1'200'000;
+
+    // The player's id: the social network's id or the guest's device id.
+    static inline std::string user_id;
+
+    // A request being built: its address, its body fields and the script
+    // name for trace lines.
+    struct Outgoing {
+        std::string script;
+        std::string url;
+        rt::FormFields fields;
+    };
+
+    // Makes the instance (replacing any earlier one) for `main`.
+    static std::shared_ptr<DataManager> create(const std::shared_ptr<Main>& main);
+    // nullptr before Main made one.
+    static std::shared_ptr<DataManager> getInstance();
+    static void resetForTests();
+
+    explicit DataManager(std::weak_ptr<Main> main);
+    ~DataManager();
+    DataManager(const DataManager&) = delete;
+    DataManager& operator=(const DataManager&) = delete;
+
+    // The access token; nothing for a guest (sent as the text "null").
+    std::optional<std::string> fb_session;
+    // Never assigned: sent as the text "null".
+    std::optional<std::string> client_key;
+    // This week's teams, sorted by id; nothing until the team list arrived.
+    std::optional<std::vector<Team>> teams;
+
+    void setSession(const std::optional<std::string>& token);
+
+    // --- the frame ---
+    // A POST to `url` whose body holds the identity fields.
+    Outgoing make_request(const std::string& url) const;
+    // Marks the idle time-out of 1,200,000 ms as set for the requests that follow.
+    void make_loader();
+    bool idleTimeoutSet() const { return idleTimeoutSet_; }
+    // Sends the request. `onBody` gets the reply text on completion; an I/O
+    // error (which covers an HTTP status outside 2xx) only writes trace lines
+    // and then runs `onIoError` when given (internal bookkeeping only). False
+    // when the request could not even start (traced; `onIoError` runs).
+    bool send(Outgoing out, std::function<void(const std::string& body)> onBody,
+              std::function<void()> onIoError = {});
+    // Decodes a reply envelope: on success `ok` runs; on another status the
+    // message goes to the trace log, then `failed` runs when given. A body
+    // that is not an envelope ends with a trace line.
+    static void onEnvelope(const std::string& script, const std::string& body,
+                           const std::function<void(const Envelope&)>& ok,
+                           const std::function<void(const Envelope&)>& failed = {});
+    // "?time=" and the wall time in milliseconds.
+    static std::string timeQuery();
+    std::size_t inFlight() const { return requests_.size(); }
+
+    // --- start-up and account requests ---
+    void get_user_data_FirstTime();
+    void process_teams();
+    void Insert_New_User(const rt::FormFields& profile);
+    void Update_New_User(const rt::FormFields& profile);
+    void Update_User_Stats();
+    std::string GetHeartBeat();
+    // The first team with that id, or nothing.
+    const Team* get_team_by_id(std::int64_t id) const;
+
+    // The developer alert: `message` and the whole trace log (secrets redacted).
+    void send_alert(const std::string& message);
+
+private:
+    Outgoing ownBody(const std::string& script, bool withSession) const;
+    void signUp(const std::string& script, const rt::FormFields& profile);
+    void teamListArrived(const std::string& body);
+    void teamRequestEnded();
+    // Runs now, or once the outstanding team-list requests have ended.
+    void afterTeams(std::function<void()> step);
+    void ioErrorHandler(const std::string& script, const std::string& text);
+    void httpStatusHandler(const std::string& script, int status);
+
+    std::weak_ptr<Main> main_;
+    bool idleTimeoutSet_ = false;
+    std::uint64_t nextRequest_ = 0;
+    std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
+    int teamRequests_ = 0;
+    std::vector<std::function<void()>> heldUntilTeams_;
+};
+
+} // namespace game

@@ -1,0 +1,100 @@
+#include "main/AccountScripts.h"
+
+#include "core/Loop.h"
+#include "data/FormFields.h"
+#include "data/JsonValue.h"
+#include "main/Constants.h"
+#include "main/Services.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "util/Tracer.h"
+
+namespace game {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+AccountScripts::~AccountScripts() {
+    for (auto& [id, r] : requests_) r->cancel();
+}
+
+void AccountScripts::get(const std::string& script, const rt::FormFields& query, Reply reply) {
+    auto http = Services::getInstance().http;
+    Tracer::out("Main > " + script + " : " + query.encode());
+    if (!http) {
+        Tracer::out("Main > " + script + " : no HTTP client");
+        return;
+    }
+    auto request = std::make_shared<rt::HttpRequest>(Constants::accountScriptFolder() + script, rt::HttpMethod::Get);
+    request->query() = query;
+    std::uint64_t id = ++next_;
+    std::weak_ptr<AccountScripts> self = weak_from_this();
+    auto release = [self, id] {
+        rt::Loop::current().post([self, id] {
+            if (auto s = self.lock()) s->requests_.erase(id);
+        });
+    };
+    request->addEventListener(rt::Event::COMPLETE, [self, id, release, reply](rt::Event& e) {
+        auto s = self.lock();
+        if (!s || !s->requests_.count(id)) return;
+        auto* req = dynamic_cast<rt::HttpRequest*>(e.target());
+        std::string body = req ? req->body() : std::string();
+        release();
+        if (reply) reply(body);
+    });
+    request->addEventListener(rt::IOEvents::IO_ERROR, [self, id, release, script](rt::Event& e) {
+        auto s = self.lock();
+        if (!s || !s->requests_.count(id)) return;
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        Tracer::out("Main > " + script + " : I/O error: " + (err ? err->text : std::string()));
+        release();
+    });
+    auto started = http->start(request);
+    if (!started) {
+        Tracer::out("Main > " + script + " : cannot start: " + started.error);
+        return;
+    }
+    requests_[id] = std::move(request);
+}
+
+void AccountScripts::getDeviceUserId(const std::string& deviceId, Reply reply) {
+    get("orl_get_device_userid.php", rt::FormFields{{"device_id", deviceId}}, std::move(reply));
+}
+
+void AccountScripts::insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply) {
+    get("orl_deviceid_insert.php",
+        rt::FormFields{{"device_id", deviceId}, {"name", name}, {"profile_pic", Constants::defaultPictureUrl()}},
+        std::move(reply));
+}
+
+void AccountScripts::updateName(const std::string& deviceId, const std::string& name) {
+    get("orl_name_update.php", rt::FormFields{{"user_id", deviceId}, {"name", name}}, {});
+}
+
+void AccountScripts::getUserIdByEmail(const std::string& email, Reply reply) {
+    get("orl_userid.php", rt::FormFields{{"email", email}}, std::move(reply));
+}
+
+std::string AccountScripts::readDeviceUserReply(const std::string& body) {
+    std::string text = trim(body);
+    auto v = rt::JsonValue::parse(text);
+    if (v && (v->isString() || v->isNumber())) return v->asText();
+    return text;
+}
+
+bool AccountScripts::readJsonText(const std::string& body, std::string& out) {
+    auto v = rt::JsonValue::parse(trim(body));
+    if (!v || !(v->isString() || v->isNumber() || v->isBool())) return false;
+    out = v->asText();
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// The four account scripts the login roads ask before the server paths
+// exist: GET requests at fixed addresses in the application server's JSON
+// folder, each value URL-encoded in the query, no body, no identity field.
+// Replies are bare values; an I/O error (an HTTP status outside 2xx
+// included) only writes a trace line, and the reply callback never runs.
+// Replies arriving after the instance is gone are dropped.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace rt {
+class HttpRequest;
+class FormFields;
+} // namespace rt
+
+namespace game {
+
+class AccountScripts : public std::enable_shared_from_this<AccountScripts> {
+public:
+    using Reply = std::function<void(const std::string& body)>;
+
+    ~AccountScripts();
+
+    // "orl_get_device_userid.php": "0", or the account id and nickname joined by "#".
+    void getDeviceUserId(const std::string& deviceId, Reply reply);
+    // "orl_deviceid_insert.php": a JSON value, "1" for a new guest account.
+    void insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply);
+    // "orl_name_update.php": renames the guest account; the reply is not read.
+    void updateName(const std::string& deviceId, const std::string& name);
+    // "orl_userid.php": a JSON number or text, "0" for none.
+    void getUserIdByEmail(const std::string& email, Reply reply);
+
+    // A reply of orl_get_device_userid.php as text: the content of a JSON
+    // text, the digits of a JSON number, else the body itself, trimmed.
+    static std::string readDeviceUserReply(const std::string& body);
+    // A JSON value's text ("1", "0", "123..."): nothing when the body is not JSON.
+    static bool readJsonText(const std::string& body, std::string& out);
+
+    std::size_t inFlight() const { return requests_.size(); }
+
+private:
+    void get(const std::string& script, const rt::FormFields& query, Reply reply);
+    std::uint64_t next_ = 0;
+    std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
+};
+
+} // namespace game

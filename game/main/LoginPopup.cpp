@@ -1,0 +1,450 @@
+#include "main/LoginPopup.h"
+
+#include "core/Loop.h"
+#include "data/DataManager.h"
+#include "data/SignUpProfile.h"
+#include "display/InputEvents.h"
+#include "display/Stage.h"
+#include "display/TextField.h"
+#include "main/AccountScripts.h"
+#include "main/Constants.h"
+#include "main/DeviceId.h"
+#include "main/Main.h"
+#include "main/PrefsFile.h"
+#include "main/Services.h"
+#include "main/SocialNetworkPort.h"
+#include "util/Tracer.h"
+
+namespace game {
+
+namespace {
+
+const std::vector<std::string> kReadPermissions = {"public_profile", "user_friends", "email",
+                                                    "user_about_me",  "user_birthday", "user_location"};
+
+// The first ('#' before) or second part of "id#nickname".
+std::string partOf(const std::string& text, int which) {
+    auto hash = text.find('#');
+    if (hash == std::string::npos) return "";
+    return which == 0 ? text.substr(0, hash) : text.substr(hash + 1);
+}
+
+template <class F> void onClick(const std::shared_ptr<rt::DisplayObject>& target, const void* owner,
+                                const char* key, F fn) {
+    if (!target) return;
+    target->addEventListener(rt::MouseEvent::CLICK, rt::ListenerId::keyed(owner, key), [fn](rt::Event&) { fn(); });
+}
+
+} // namespace
+
+LoginPopup::LoginPopup(std::weak_ptr<Main> main)
+    : main_(std::move(main)), scripts_(std::make_shared<AccountScripts>()) {}
+
+LoginPopup::~LoginPopup() = default;
+
+bool LoginPopup::isNoName(const std::string& name) { return name.empty() || name == " "; }
+
+std::shared_ptr<rt::MovieClip> LoginPopup::popup() const {
+    auto m = main_.lock();
+    return m ? m->art<rt::MovieClip>("mc_Fb_pop") : nullptr;
+}
+
+std::shared_ptr<rt::MovieClip> LoginPopup::nicknameClip() const {
+    auto p = popup();
+    return p ? p->child<rt::MovieClip>("mc_txt") : nullptr;
+}
+
+std::shared_ptr<rt::TextField> LoginPopup::inputField() const {
+    auto t = nicknameClip();
+    return t ? t->child<rt::TextField>("txtName") : nullptr;
+}
+
+bool LoginPopup::onChoice() const {
+    auto p = popup();
+    return p && p->visible() && p->currentFrame() == 1;
+}
+
+bool LoginPopup::socialLoggedIn() const {
+    auto social = Services::getInstance().social;
+    return social && social->isLoggedIn();
+}
+
+std::string LoginPopup::accessToken() const {
+    auto social = Services::getInstance().social;
+    return social ? social->accessToken() : std::string();
+}
+
+std::string LoginPopup::nameToSend() const {
+    auto m = main_.lock();
+    return !m || isNoName(m->strPlayer_Name) ? "Guest" : m->strPlayer_Name;
+}
+
+void LoginPopup::wire() {
+    auto m = main_.lock();
+    if (!m) return;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    auto btn = m->art<rt::MovieClip>("mcEnterApp.btnFB");
+    onClick(m->art("mcEnterApp.btnFB.btnFbLogin"), this, "enter", [self, btn = std::weak_ptr<rt::MovieClip>(btn)] {
+        if (auto b = btn.lock()) b->gotoAndStop(2);
+        if (auto s = self.lock()) s->GetUserInfo();
+    });
+}
+
+void LoginPopup::showNickname() {
+    auto m = main_.lock();
+    auto t = nicknameClip();
+    if (!m || !t) return;
+    t->gotoAndStop(2);
+    if (auto shown = t->child<rt::TextField>("txtName_dynamic"))
+        shown->setText(isNoName(m->strPlayer_Name) ? NICKNAME_PLACEHOLDER : m->strPlayer_Name);
+}
+
+void LoginPopup::showChoice() {
+    auto p = popup();
+    if (!p) return;
+    p->setVisible(true);
+    p->gotoAndStop(1);
+    showNickname();
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    onClick(p->getChildByName("btnPlayguest"), this, "guest", [self] {
+        if (auto s = self.lock()) s->toCustom_Login();
+    });
+    onClick(p->getChildByName("btnFbLoginGame"), this, "social", [self] {
+        if (auto s = self.lock()) s->toLogin();
+    });
+    onClick(p->getChildByName("btnClose"), this, "close", [self] {
+        if (auto s = self.lock()) s->Close_FbPop();
+    });
+    onClick(p->getChildByName("mc_txt"), this, "nickname", [self] {
+        if (auto s = self.lock()) s->onInputTextclick();
+    });
+}
+
+void LoginPopup::showBusy() {
+    if (auto p = popup()) p->gotoAndStop(2);
+}
+
+// --- the enter step ---
+
+void LoginPopup::GetUserInfo() {
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    scripts_->getDeviceUserId(ReadData(), [self](const std::string& body) {
+        if (auto s = self.lock()) s->GetUserInfo_Device(body);
+    });
+}
+
+void LoginPopup::GetUserInfo_Device(const std::string& body) {
+    auto m = main_.lock();
+    if (!m) return;
+    if (auto enter = m->art("mcEnterApp")) enter->setVisible(false);
+    std::string reply = AccountScripts::readDeviceUserReply(body);
+    if (reply != "0" && reply.find('#') != std::string::npos) m->strPlayer_Name = partOf(reply, 1);
+    showChoice();
+}
+
+// --- the nickname field ---
+
+void LoginPopup::onInputTextclick() {
+    auto t = nicknameClip();
+    if (!t || !onChoice()) return;
+    t->gotoAndStop(1);
+    auto field = inputField();
+    if (!field) return;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    field->addEventListener(rt::FocusEvent::FOCUS_IN, rt::ListenerId::keyed(this, "focusIn"), [self](rt::Event&) {
+        if (auto s = self.lock()) s->onTextFocusIn();
+    });
+    field->addEventListener(rt::FocusEvent::FOCUS_OUT, rt::ListenerId::keyed(this, "focusOut"), [self](rt::Event&) {
+        if (auto s = self.lock()) s->onTextFocusOut();
+    });
+    field->addEventListener(rt::KeyboardEvent::KEY_DOWN, rt::ListenerId::keyed(this, "keyDown"), [self](rt::Event&) {
+        if (auto s = self.lock()) s->onTextChnage();
+    });
+    auto* stage = field->stage();
+    if (stage && stage->focus() != field.get()) stage->setFocus(field);
+    else onTextFocusIn();
+}
+
+void LoginPopup::onTextFocusIn() {
+    auto m = main_.lock();
+    if (auto t = nicknameClip()) t->gotoAndStop(1);
+    if (auto field = inputField()) field->setText("");
+    typed_ = false;
+    nameBeforeEdit_ = m ? m->strPlayer_Name : std::string();
+}
+
+void LoginPopup::onTextChnage() {
+    // The field takes the key after this listener: read it once it has.
+    typed_ = true;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    rt::Loop::current().post([self] {
+        auto s = self.lock();
+        if (!s) return;
+        auto m = s->main_.lock();
+        auto field = s->inputField();
+        auto t = s->nicknameClip();
+        if (m && field && t && t->currentFrame() == 1) m->strPlayer_Name = field->text();
+    });
+}
+
+void LoginPopup::onTextFocusOut() {
+    auto m = main_.lock();
+    auto t = nicknameClip();
+    if (auto field = inputField()) {
+        field->removeListenersOf(this);
+        // Leaving the field without typing keeps the nickname it had.
+        if (m && t && t->currentFrame() == 1) m->strPlayer_Name = typed_ ? field->text() : nameBeforeEdit_;
+    }
+    typed_ = false;
+    showNickname();
+}
+
+void LoginPopup::Close_FbPop() {
+    auto m = main_.lock();
+    if (!m) return;
+    if (auto enter = m->art("mcEnterApp")) enter->setVisible(true);
+    if (auto p = popup()) p->setVisible(false);
+    showNickname();
+}
+
+// --- the guest road ---
+
+std::string LoginPopup::ReadData() const { return PrefsFile(Services::getInstance().storageFolder).readDeviceId(); }
+
+void LoginPopup::toCustom_Login() {
+    if (!onChoice()) return;
+    std::string deviceId = ReadData();
+    if (deviceId.empty()) {
+        deviceId = DeviceId::make(rt::Loop::current().clock());
+        std::string error;
+        if (!PrefsFile(Services::getInstance().storageFolder).writeDeviceId(deviceId, &error))
+            Tracer::out("Main > toCustom_Login : cannot keep the device id: " + error);
+    }
+    InsertDeviceID(deviceId);
+}
+
+void LoginPopup::InsertDeviceID(const std::string& deviceId) {
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    scripts_->insertDeviceId(deviceId, nameToSend(), [self, deviceId](const std::string& body) {
+        if (auto s = self.lock()) s->DeviceId_Insert(deviceId, body);
+    });
+    showBusy();
+}
+
+void LoginPopup::DeviceId_Insert(const std::string& deviceId, const std::string& body) {
+    auto m = main_.lock();
+    if (!m) return;
+    std::string reply;
+    if (!AccountScripts::readJsonText(body, reply)) {
+        Tracer::out("Main > DeviceId_Insert : the reply is not JSON; back to the choice");
+        showChoice();
+        return;
+    }
+    m->iUserId = deviceId;
+    if (reply == "1") {
+        m->bNewUser = true;
+        auto dm = DataManager::create(m);
+        m->dataManager = dm;
+        Constants::createMainConstants("/", false);
+        m->bGetUserDataCalled = true;
+        DataManager::user_id = deviceId;
+        dm->process_teams();
+        dm->get_user_data_FirstTime();
+        return;
+    }
+    UpdatePlayerName(deviceId);
+    auto dm = DataManager::create(m);
+    m->dataManager = dm;
+    m->bGetUserDataCalled = true;
+    Constants::createMainConstants("/", false);
+    DataManager::user_id = deviceId;
+    dm->Update_User_Stats();
+    dm->process_teams();
+    dm->get_user_data_FirstTime();
+}
+
+void LoginPopup::UpdatePlayerName(const std::string& deviceId) { scripts_->updateName(deviceId, nameToSend()); }
+
+// --- the social-network road ---
+
+void LoginPopup::toLogin() {
+    if (!onChoice()) return;
+    auto social = Services::getInstance().social;
+    if (!social) {
+        Tracer::out("Main > toLogin : no social-network extension");
+        return;
+    }
+    if (social->isLoggedIn()) {
+        social->logOut();
+        showChoice();
+        return;
+    }
+    oauthRetries_ = 0;
+    showBusy();
+    logIn();
+}
+
+void LoginPopup::logIn() {
+    auto social = Services::getInstance().social;
+    if (!social) return;
+    socialToken_ = std::make_shared<int>(0);
+    std::weak_ptr<int> token = socialToken_;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    auto live = [self, token]() -> std::shared_ptr<LoginPopup> {
+        auto s = self.lock();
+        if (!s || token.expired()) return nullptr;
+        s->socialToken_.reset(); // stop listening to the outcomes
+        return s;
+    };
+    SocialNetworkPort::LoginHandlers h;
+    h.success = [live] {
+        if (auto s = live()) s->onLoginSuccess();
+    };
+    h.cancel = [live] {
+        if (auto s = live()) s->onLoginCanceled();
+    };
+    h.error = [live](const std::string& message) {
+        if (auto s = live()) s->onLoginError(message);
+    };
+    social->logInWithReadPermissions(kReadPermissions, std::move(h));
+}
+
+void LoginPopup::onLoginCanceled() {
+    Tracer::out("Main > onLoginCanceled");
+    showChoice();
+}
+
+void LoginPopup::onLoginError(const std::string& message) {
+    Tracer::out("Main > onLoginError : " + message);
+    showChoice();
+}
+
+void LoginPopup::onLoginSuccess() {
+    Tracer::addSecret(accessToken());
+    toGraph();
+}
+
+void LoginPopup::toGraph() {
+    auto social = Services::getInstance().social;
+    if (!social) return;
+    socialToken_ = std::make_shared<int>(0);
+    std::weak_ptr<int> token = socialToken_;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    auto live = [self, token]() -> std::shared_ptr<LoginPopup> {
+        auto s = self.lock();
+        if (!s || token.expired()) return nullptr;
+        s->socialToken_.reset();
+        return s;
+    };
+    SocialNetworkPort::GraphHandlers h;
+    h.response = [live](const std::string& json) {
+        if (auto s = live()) s->onGraphResponse(json);
+    };
+    h.error = [live](const std::string& json) {
+        if (auto s = live()) s->onGraphError(json);
+    };
+    social->graph(GRAPH_PATH, std::move(h));
+}
+
+void LoginPopup::onGraphResponse(const std::string& json) {
+    auto m = main_.lock();
+    if (!m) return;
+    auto user = rt::JsonValue::parse(json);
+    if (!user || !user->isObject() || (*user)["id"].asText().empty()) {
+        Tracer::out("Main > onGraphResponse : the profile is not readable; back to the choice");
+        showChoice();
+        return;
+    }
+    m->_user = *user;
+    std::string email = (*user)["email"].isString() ? (*user)["email"].string() : "";
+    // Without an e-mail address there is nothing to look up by it.
+    if (email.empty()) GetUserIDFromDeviceId();
+    else GetUSERID_Email(email);
+}
+
+void LoginPopup::onGraphError(const std::string& errorJson) {
+    auto error = rt::JsonValue::parse(errorJson);
+    std::string type = error ? (*error)["error"]["type"].asText() : "";
+    Tracer::out("Main > onGraphError : " + (type.empty() ? std::string("unreadable error") : type));
+    auto social = Services::getInstance().social;
+    if (type == "OAuthException" && oauthRetries_ < kOAuthRetries && social) {
+        ++oauthRetries_;
+        social->logOut();
+        logIn();
+        return;
+    }
+    showChoice();
+}
+
+void LoginPopup::GetUSERID_Email(const std::string& email) {
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    scripts_->getUserIdByEmail(email, [self](const std::string& body) {
+        if (auto s = self.lock()) s->getUserID(body);
+    });
+}
+
+void LoginPopup::getUserID(const std::string& body) {
+    std::string id;
+    if (!AccountScripts::readJsonText(body, id) || id.empty()) {
+        Tracer::out("Main > getUserID : the reply is not JSON; back to the choice");
+        showChoice();
+        return;
+    }
+    if (id == "0") GetUserIDFromDeviceId();
+    else updateView(id);
+}
+
+void LoginPopup::updateView(const std::string& accountId) {
+    auto m = main_.lock();
+    if (!m) return;
+    auto dm = DataManager::create(m);
+    m->dataManager = dm;
+    m->iUserId = accountId;
+    Constants::createMainConstants("/", false);
+    DataManager::user_id = accountId;
+    dm->Update_User_Stats();
+    dm->process_teams();
+    if (socialLoggedIn()) {
+        m->fb_Session = accessToken();
+        dm->setSession(m->fb_Session);
+        dm->get_user_data_FirstTime();
+    } else {
+        m->fb_Session.clear();
+    }
+    dm->GetHeartBeat();
+}
+
+void LoginPopup::GetUserIDFromDeviceId() {
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    scripts_->getDeviceUserId(ReadData(), [self](const std::string& body) {
+        if (auto s = self.lock()) s->GetUserID_Device(body);
+    });
+}
+
+void LoginPopup::GetUserID_Device(const std::string& body) {
+    auto m = main_.lock();
+    if (!m) return;
+    std::string deviceId = ReadData();
+    std::string reply = AccountScripts::readDeviceUserReply(body);
+    std::string accountId = reply != "0" ? partOf(reply, 0) : "";
+    std::string profileId = m->_user["id"].asText();
+    bool upgrade = !deviceId.empty() && accountId == deviceId;
+    auto dm = DataManager::create(m);
+    m->dataManager = dm;
+    if (!upgrade) m->bNewUser = true;
+    Constants::createMainConstants("/", false);
+    DataManager::user_id = profileId;
+    if (socialLoggedIn()) m->fb_Session = accessToken();
+    dm->setSession(m->fb_Session.empty() ? std::nullopt : std::optional<std::string>(m->fb_Session));
+    dm->process_teams();
+    rt::FormFields record;
+    SignUpProfile::fromProfile(m->_user, m->fb_Session, deviceId).addTo(record);
+    if (upgrade) {
+        m->bGetUserDataCalled = true;
+        dm->Update_New_User(record);
+    } else {
+        dm->Insert_New_User(record);
+    }
+}
+
+} // namespace game

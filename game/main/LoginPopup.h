@@ -1,0 +1,93 @@
+#pragma once
+// The login: the enter step that asks the server for this device's
+// nickname and opens the popup, the nickname field, and the two roads (the
+// guest road with the device id of "prefs.conf", and the social-network
+// road through the extension and the account scripts). Every road starts
+// from the popup's choice frame and leaves it at once, so one road runs at
+// a time; a road that reaches the player's data leaves the popup busy until
+// the hand-over. All state it settles on lives in Main.
+#include "data/JsonValue.h"
+#include "display/MovieClip.h"
+
+#include <memory>
+#include <string>
+
+namespace rt {
+class Event;
+class TextField;
+} // namespace rt
+
+namespace game {
+
+class AccountScripts;
+class Main;
+
+class LoginPopup : public std::enable_shared_from_this<LoginPopup> {
+public:
+    static inline const std::string NICKNAME_PLACEHOLDER = "Nickname";
+    static inline const std::string GRAPH_PATH =
+        "/me?fields=id,about,age_range,bio,birthday,currency,email,first_name,gender,languages,last_name,link,"
+        "locale,name,third_party_id,timezone,picture";
+    static constexpr int kOAuthRetries = 1;
+
+    explicit LoginPopup(std::weak_ptr<Main> main);
+    ~LoginPopup();
+
+    // A nickname that is empty or a single blank counts as none.
+    static bool isNoName(const std::string& name);
+
+    // Wires the enter button (called by Main's set-up).
+    void wire();
+
+    // --- the handlers, by the names the rest of the game knows ---
+    void GetUserInfo();
+    void GetUserInfo_Device(const std::string& body);
+    void onInputTextclick();
+    void onTextFocusIn();
+    void onTextChnage();
+    void onTextFocusOut();
+    void Close_FbPop();
+    void toCustom_Login();
+    std::string ReadData() const;
+    void InsertDeviceID(const std::string& deviceId);
+    void DeviceId_Insert(const std::string& deviceId, const std::string& body);
+    void UpdatePlayerName(const std::string& deviceId);
+    void toLogin();
+    void onLoginSuccess();
+    void onLoginCanceled();
+    void onLoginError(const std::string& message);
+    void toGraph();
+    void onGraphResponse(const std::string& json);
+    void onGraphError(const std::string& errorJson);
+    void GetUSERID_Email(const std::string& email);
+    void getUserID(const std::string& body);
+    void updateView(const std::string& accountId);
+    void GetUserIDFromDeviceId();
+    void GetUserID_Device(const std::string& body);
+
+    // The popup's frames: 1 the choice, 2 busy.
+    bool onChoice() const;
+    const std::shared_ptr<AccountScripts>& scripts() const { return scripts_; }
+
+private:
+    std::shared_ptr<rt::MovieClip> popup() const;
+    std::shared_ptr<rt::MovieClip> nicknameClip() const;
+    std::shared_ptr<rt::TextField> inputField() const;
+    void showChoice();
+    void showBusy();
+    void showNickname();
+    void logIn();
+    std::string nameToSend() const;
+    std::string accessToken() const;
+    bool socialLoggedIn() const;
+
+    std::weak_ptr<Main> main_;
+    std::shared_ptr<AccountScripts> scripts_;
+    int oauthRetries_ = 0;
+    bool typed_ = false;
+    std::string nameBeforeEdit_;
+    // Drops the outcome of a log-in or graph request that is no longer awaited.
+    std::shared_ptr<int> socialToken_;
+};
+
+} // namespace game

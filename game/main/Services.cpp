@@ -1,0 +1,24 @@
+#include "main/Services.h"
+
+#include "main/PushPort.h"
+#include "main/SocialNetworkPort.h"
+#include "net/HttpClient.h"
+#include "system/Lifecycle.h"
+
+namespace game {
+
+Services& Services::getInstance() {
+    static Services instance;
+    return instance;
+}
+
+void Services::resetForTests() {
+    http.reset();
+    storageFolder.clear();
+    social.reset();
+    push.reset();
+    lifecycle.reset();
+    openBrowser = nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,37 @@
+#pragma once
+// The platform services the game talks to, handed over once by the program
+// (or by a test): the HTTP client of the loop, the application storage
+// folder, and the device stand-ins. This is the game's one link to the
+// platform's per-process objects; nothing in it is made here.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rt {
+class HttpClient;
+class Lifecycle;
+} // namespace rt
+
+namespace game {
+
+class SocialNetworkPort;
+class PushPort;
+
+class Services {
+public:
+    static Services& getInstance();
+
+    std::shared_ptr<rt::HttpClient> http;
+    std::filesystem::path storageFolder;
+    std::shared_ptr<SocialNetworkPort> social;
+    std::shared_ptr<PushPort> push;
+    // Activation, deactivation, invocation and keep-awake.
+    std::shared_ptr<rt::Lifecycle> lifecycle;
+    // Opens an address in the device's browser, in a new window.
+    std::function<void(const std::string& url)> openBrowser;
+
+    void resetForTests();
+};
+
+} // namespace game
