@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -63,13 +64,30 @@ std::int64_t checkFile(const std::filesystem::path& dir) {
     return *gen;
 }
 
+// Microseconds one round of the child takes (a load and a flush of a full
+// store) on this build, so that kills land before, during and after flushes
+// whether the build is optimised or sanitised.
+long roundMicros(const std::filesystem::path& dir) {
+    auto start = std::chrono::steady_clock::now();
+    {
+        auto s = rt::LocalStore::open(dir, "timing", bigStore());
+        for (int i = 0; i < KEYS; ++i) s->setText(keyOf(i), valueOf(1, i));
+        s->flush();
+    }
+    rt::LocalStore::open(dir, "timing", bigStore());
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(dir / "timing.store");
+    return std::max<long>(us, 1000);
+}
+
 TEST(LocalStoreKill, EveryKillLeavesAWholeGeneration) {
     svtest::ScratchDir dir;
     std::random_device rd;
     unsigned seed = rd();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pause(2'000, 40'000);   // microseconds
+    const long t = roundMicros(dir.path());
+    std::uniform_int_distribution<long> pause(t / 5, t * 4);
 
     std::int64_t last = 0;
     int kills = 0;
