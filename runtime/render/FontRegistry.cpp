@@ -276,9 +276,3 @@ std::string FontRegistry::resolvedFamily(const std::string& name, bool bold, boo
 
 } // namespace rt
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig loses a few bytes of its own while it parses its configuration
-// (inside FcInit, on every system); that is not ours to fix, so leak checks
-// of any program that uses fonts skip allocations made inside fontconfig.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
