@@ -75,6 +75,47 @@ std::optional<std::vector<std::int64_t>> parseIdList(std::string_view text, std:
     return out;
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string urlDecode(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '+') out += ' ';
+        else if (c == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+            i += 2;
+        } else out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out) {
+    std::size_t start = 0;
+    while (start < body.size()) {
+        auto amp = body.find('&', start);
+        if (amp == std::string_view::npos) amp = body.size();
+        std::string_view pair = body.substr(start, amp - start);
+        if (!pair.empty()) {
+            auto eq = pair.find('=');
+            std::string key = urlDecode(pair.substr(0, eq));
+            std::string value = eq == std::string_view::npos ? std::string() : urlDecode(pair.substr(eq + 1));
+            out.emplace(std::move(key), std::move(value));
+        }
+        start = amp + 1;
+    }
+}
+
 Fields::Fields(std::multimap<std::string, std::string> params) : params_(std::move(params)) {}
 
 bool Fields::has(std::string_view name) const { return params_.count(std::string(name)) > 0; }

@@ -6,7 +6,7 @@ namespace svs {
 
 std::string ScriptContext::resourceRoot() const { return "http://" + host + "/stylvane/"; }
 
-const std::string& ScriptContext::body() const { return request.body; }
+const std::string& ScriptContext::body() const { return payload; }
 
 std::string ScriptContext::remoteAddr() const { return request.remote_addr; }
 

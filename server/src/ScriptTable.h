@@ -36,6 +36,7 @@ struct ScriptContext {
     const ServerConfig& config;
     std::int64_t now; // milliseconds, fixed for the request
     std::string host; // "host:port" the client addressed
+    const std::string& payload; // the request body
 
     // "http://host/stylvane/": the resource root.
     std::string resourceRoot() const;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Faults.h"
+#include "Fields.h"
 #include "Identity.h"
 #include "Schema.h"
 #include "ScriptTable.h"
@@ -101,7 +102,8 @@ struct Server::Impl {
         return validHostHeader(h) ? h : "127.0.0.1";
     }
 
-    void answer(const ScriptSpec& spec, const httplib::Request& req, httplib::Response& res) {
+    void answer(const ScriptSpec& spec, const httplib::Request& req, std::multimap<std::string, std::string> params,
+                const std::string& body, httplib::Response& res) {
         if (config.faultsEnabled) {
             if (auto fault = faults.take(spec.name)) {
                 switch (fault->mode) {
@@ -132,8 +134,8 @@ struct Server::Impl {
         }
         Reply reply;
         try {
-            Fields fields(std::multimap<std::string, std::string>(req.params.begin(), req.params.end()));
-            ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req)};
+            Fields fields(std::move(params));
+            ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req), body};
             reply = spec.handler(ctx);
         } catch (const FieldError& e) {
             reply = errorReply(spec.form, code::kGeneral, e.what(), 400);
@@ -225,9 +227,32 @@ struct Server::Impl {
         for (const auto& spec : scripts.scripts()) {
             std::string path = spec.folder + spec.name;
             const ScriptSpec* s = &spec;
-            auto handler = [this, s](const httplib::Request& req, httplib::Response& res) { answer(*s, req, res); };
-            if (spec.methods & kPost) http.Post(path, handler);
-            if (spec.methods & kGet) http.Get(path, handler);
+            if (spec.methods & kGet)
+                http.Get(path, [this, s](const httplib::Request& req, httplib::Response& res) {
+                    answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
+                });
+            // POST bodies are read here rather than by the library, which
+            // caps form bodies far below what a trace log needs.
+            if (spec.methods & kPost)
+                http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& reader) {
+                    std::string body;
+                    bool complete = reader([&](const char* data, std::size_t n) {
+                        if (body.size() + n > kMaxPayload) return false;
+                        body.append(data, n);
+                        return true;
+                    });
+                    if (!complete) {
+                        Reply r = errorReply(s->form, code::kGeneral, "request too large", 413);
+                        res.status = r.http;
+                        res.set_content(r.body, r.contentType.c_str());
+                        return;
+                    }
+                    std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
+                    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+                        parseUrlEncoded(body, params);
+                    answer(*s, req, std::move(params), body, res);
+                });
         }
         http.Get(R"(/stylvane/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             serveResource(req, res);

@@ -1,1 +1,175 @@
-#include "TestServer.h"
+// The building blocks: field checks, fault specs, transactions, migrations
+// and the money rules.
+
+#include "Database.h"
+#include "Faults.h"
+#include "Fields.h"
+#include "Reply.h"
+#include "Rules.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace svs {
+namespace {
+
+using Params = std::multimap<std::string, std::string>;
+Fields one(const std::string& name, const std::string& value) { return Fields(Params{{name, value}}); }
+
+TEST(Fields, WholeNumbers) {
+    struct Case {
+        const char* raw;
+        bool ok;
+        std::int64_t value;
+    } cases[] = {
+        {"12", true, 12},    {"-7", true, -7},   {"0", true, 0},      {"1.5", false, 0}, {" 3", false, 0},
+        {"+3", false, 0},    {"", false, 0},     {"3x", false, 0},    {"101", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        Fields f = one("n", c.raw);
+        if (c.ok) EXPECT_EQ(f.integer("n", -100, 100), c.value) << c.raw;
+        else EXPECT_THROW(f.integer("n", -100, 100), FieldError) << c.raw;
+    }
+    EXPECT_THROW(Fields(Params{}).integer("n", 0, 1), FieldError);
+    EXPECT_FALSE(Fields(Params{}).optInteger("n", 0, 1).has_value());
+}
+
+TEST(Fields, TextKindsAndLengths) {
+    EXPECT_EQ(one("t", "Zoë & Co").text("t", 32), "Zoë & Co");
+    EXPECT_THROW(one("t", "line\nbreak").text("t", 32), FieldError);
+    EXPECT_THROW(one("t", std::string("\xff\xfe", 2)).text("t", 32), FieldError) << "not UTF-8";
+    EXPECT_THROW(one("t", "\xe2\x82").text("t", 32), FieldError) << "a cut UTF-8 sequence";
+    EXPECT_THROW(one("t", std::string(33, 'a')).text("t", 32), FieldError);
+    EXPECT_EQ(one("k", "abc_1-2.x").text("k", 32, TextKind::Key), "abc_1-2.x");
+    EXPECT_THROW(one("k", "a/b").text("k", 32, TextKind::Key), FieldError);
+    EXPECT_THROW(one("d", "12a").text("d", 32, TextKind::Digits), FieldError);
+    Fields twice(Params{{"t", "a"}, {"t", "b"}});
+    EXPECT_THROW(twice.text("t", 8), FieldError) << "a field given twice is ambiguous";
+}
+
+TEST(Fields, NumbersFlagsAndLists) {
+    EXPECT_FALSE(one("x", "NaN").number("x", -10, 10).has_value());
+    EXPECT_FALSE(one("x", "").number("x", -10, 10).has_value());
+    EXPECT_DOUBLE_EQ(*one("x", "-1.25").number("x", -10, 10), -1.25);
+    EXPECT_THROW(one("x", "1e999").number("x", -10, 10), FieldError);
+    EXPECT_THROW(one("x", "11").number("x", -10, 10), FieldError);
+    EXPECT_THROW(one("x", "0x10").number("x", -100, 100), FieldError);
+    EXPECT_TRUE(one("b", "true").flag("b"));
+    EXPECT_FALSE(one("b", "0").flag("b", true));
+    EXPECT_TRUE(Fields(Params{}).flag("b", true));
+    EXPECT_THROW(one("b", "yes").flag("b"), FieldError);
+    EXPECT_EQ(one("l", "").idList("l", 4), std::vector<std::int64_t>{});
+    EXPECT_EQ(one("l", "3,1,2").idList("l", 4), (std::vector<std::int64_t>{3, 1, 2}));
+    for (const char* bad : {"1,,2", "1, 2", ",1", "1,2,3,4,5", "a"})
+        EXPECT_THROW(one("l", bad).idList("l", 4), FieldError) << bad;
+}
+
+TEST(Fields, FormBodies) {
+    Params out;
+    parseUrlEncoded("a=1&name=Zo%C3%AB+%26+Co&empty=&flag&bad=%zz%4&a=2", out);
+    EXPECT_EQ(out.count("a"), 2u);
+    EXPECT_EQ(out.find("name")->second, "Zoë & Co");
+    EXPECT_EQ(out.find("empty")->second, "");
+    EXPECT_EQ(out.find("flag")->second, "");
+    EXPECT_EQ(out.find("bad")->second, "%zz%4") << "broken escapes stay as they are";
+}
+
+TEST(Faults, SpecsAndCounts) {
+    struct Case {
+        const char* spec;
+        bool ok;
+        FaultMode mode;
+        int value;
+    } cases[] = {
+        {"close", true, FaultMode::Close, 0},         {"garbage", true, FaultMode::Garbage, 0},
+        {"http:503", true, FaultMode::Http, 503},     {"status:-1032", true, FaultMode::Status, -1032},
+        {"delay:250", true, FaultMode::Delay, 250},   {"http", false, {}, 0},
+        {"http:42", false, {}, 0},                    {"delay:-5", false, {}, 0},
+        {"explode", false, {}, 0},                    {"status:x", false, {}, 0},
+        {"close@0", false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        if (!c.ok) {
+            EXPECT_THROW(Faults::parse(c.spec), std::invalid_argument) << c.spec;
+            continue;
+        }
+        Fault f = Faults::parse(c.spec);
+        EXPECT_EQ(f.mode, c.mode) << c.spec;
+        EXPECT_EQ(f.value, c.value) << c.spec;
+    }
+    Faults faults;
+    faults.add("buy_item.php=status:-6@2");
+    EXPECT_TRUE(faults.take("buy_item.php"));
+    EXPECT_TRUE(faults.take("buy_item.php"));
+    EXPECT_FALSE(faults.take("buy_item.php")) << "spent after two answers";
+    EXPECT_THROW(faults.add("no-equals-sign"), std::invalid_argument);
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { migrate(db); }
+    std::int64_t newAccount(std::int64_t coins) {
+        return db.transaction([&](Tx& tx) {
+            tx.exec("INSERT INTO accounts (user_key, kind, coins, created_ms) VALUES (?, 'guest', ?, 0)",
+                    "k" + std::to_string(++n), coins);
+            return tx.lastInsertId();
+        });
+    }
+    Database db{":memory:"};
+    int n = 0;
+};
+
+TEST_F(DatabaseTest, AFailedUnitOfWorkLeavesNoTrace) {
+    std::int64_t id = newAccount(100);
+    EXPECT_THROW(db.transaction([&](Tx& tx) {
+        addCoins(tx, id, 50);
+        spendCoins(tx, id, 1000); // refused: the credit above is rolled back too
+    }),
+                 ScriptError);
+    EXPECT_EQ(db.transaction([&](Tx& tx) { return coinsOf(tx, id); }), 100);
+}
+
+TEST_F(DatabaseTest, MigrationIsIdempotentAndRefusesANewerSchema) {
+    migrate(db);
+    EXPECT_EQ(db.transaction([](Tx& tx) { return tx.queryInt("PRAGMA user_version"); }), schemaVersion());
+    db.execScript("PRAGMA user_version = 999");
+    EXPECT_THROW(migrate(db), DbError);
+}
+
+TEST_F(DatabaseTest, PointsPayForEveryLevelAndMiniLevel) {
+    std::int64_t id = newAccount(0);
+    db.transaction([&](Tx& tx) { addPoints(tx, id, 2350); });
+    auto row = db.transaction([&](Tx& tx) {
+        auto s = tx.prepare("SELECT points, level, mini_level, coins FROM accounts WHERE id = ?");
+        s.bindAll(id);
+        s.step();
+        return std::vector<std::int64_t>{s.i64(0), s.i64(1), s.i64(2), s.i64(3)};
+    });
+    EXPECT_EQ(row, (std::vector<std::int64_t>{2350, 2, 23, 1 * 25 + 23 * 10}));
+    EXPECT_EQ(levelForPoints(0), 1);
+    EXPECT_EQ(levelForPoints(1999), 1);
+    EXPECT_EQ(levelForPoints(12000), 12);
+}
+
+TEST(DatabaseFile, ItsDataOutlivesTheConnection) {
+    auto path = std::filesystem::temp_directory_path() / ("sv_db_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(path);
+    {
+        Database db(path.string());
+        migrate(db);
+        db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('k', ?)", "v"); });
+    }
+    Database again(path.string());
+    migrate(again);
+    EXPECT_EQ(again.transaction([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "v");
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + "-wal");
+    std::filesystem::remove(path.string() + "-shm");
+}
+
+} // namespace
+} // namespace svs

@@ -102,6 +102,8 @@ TEST_F(RewardScripts, TrackedEventsAreCountedAndDailyOnesResetAtMidnight) {
 TEST_F(RewardScripts, AlertsAndAlbumsAreKept) {
     EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"message", "user look not in glamduel"}, {"content", "log"}})), 0);
     EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"content", "log"}})), -1);
+    EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"message", "long"}, {"content", std::string(100000, 'x')}})), 0)
+        << "a whole trace log fits";
     EXPECT_EQ(s.status(S("save_album.php"), s.with(p, {{"album_type", "looks"}, {"album_id", "a1"}})), 0);
     EXPECT_EQ(s.status(S("save_album.php"), s.with(p, {{"album_type", "looks"}, {"album_id", "a2"}})), 0);
     EXPECT_EQ(s.status(S("save_album.php"), s.with(p, {{"album_type", "holiday"}, {"album_id", "a3"}})), -1);

@@ -1,1 +1,219 @@
+// The server as a whole: faults on demand, resource files, hostile fields,
+// a kept database, the executable and its command line, the request log.
+
+#include "Database.h"
+#include "ScriptTable.h"
 #include "TestServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace svs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("sv_server_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(ServerFaults, EachModeOnDemand) {
+    TestServer s(Options{.faults = true});
+    s.guest("1");
+    auto fault = [&](const std::string& script, const std::string& spec) {
+        auto r = s.post("/__faults", {{"script", script}, {"fault", spec}});
+        ASSERT_TRUE(r && r->status == 200) << spec;
+    };
+    fault("buy_item.php", "status:-1032@1");
+    EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1000"}})), "-1032");
+    EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1000"}})), "shopping=true") << "one answer only";
+
+    fault("load_user_data.php", "status:-9999@1");
+    EXPECT_EQ(s.status(J("load_user_data.php"), s.ident("1")), -9999) << "in the script's own reply form";
+
+    fault("get_a_list.php", "http:503@1");
+    EXPECT_EQ(s.post(J("get_a_list.php"), s.ident("1"))->status, 503);
+
+    fault("city_data.php", "garbage@1");
+    std::string garbage = s.body(X("city_data.php"), s.ident("1"));
+    EXPECT_TRUE(json::parse(garbage, nullptr, false).is_discarded());
+    EXPECT_EQ(garbage.find("<cities"), std::string::npos);
+
+    fault("orlenz.php", "close@1");
+    auto closed = s.post(J("orlenz.php"), {{"user_id", "1"}});
+    EXPECT_TRUE(!closed || closed->body.size() < 64) << "the transfer breaks off";
+
+    fault("track.php", "delay:300@1");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.body(S("track.php"), s.with("1", {{"event", "e"}})), "0");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    fault("track.php", "status:-1");
+    EXPECT_EQ(s.body(S("track.php"), s.with("1", {{"event", "e"}})), "-1");
+    ASSERT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "clear"}})->status, 200);
+    EXPECT_EQ(s.body(S("track.php"), s.with("1", {{"event", "e"}})), "0");
+    EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "boom"}})->status, 400);
+}
+
+TEST(ServerFaults, OffUnlessEnabledAndOnlyOnLoopback) {
+    TestServer s;
+    EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "close"}})->status, 404);
+    ServerConfig config;
+    config.faultsEnabled = true;
+    Server exposed(config);
+    EXPECT_THROW(exposed.start("0.0.0.0", 0), std::runtime_error);
+}
+
+TEST(ServerResources, FilesFromTheDataFolderOnly) {
+    fs::path data = tempDir("data");
+    fs::create_directories(data / "images" / "decor");
+    fs::create_directories(data / "swf" / "decor");
+    std::ofstream(data / "images" / "decor" / "wall01.png") << "PNGDATA";
+    std::ofstream(data / "swf" / "decor" / "wall01.svart") << "{}";
+    std::ofstream(data.parent_path() / "secret.txt") << "secret";
+    TestServer s(Options{.seed = false, .dataDir = data.string()});
+    auto ok = s.get("/stylvane/images/decor/wall01.png");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, "PNGDATA");
+    EXPECT_EQ(ok->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(s.get("/stylvane//swf/decor/wall01.svart")->status, 200) << "the decor folder's double slash";
+    for (const char* bad : {"/stylvane/../secret.txt", "/stylvane/images/%2e%2e/%2e%2e/secret.txt",
+                            "/stylvane/images/.hidden", "/stylvane/images/decor/missing.png", "/stylvane/images"})
+        EXPECT_EQ(s.get(bad)->status, 404) << bad;
+    fs::remove_all(data);
+}
+
+// Every script, with hostile values in every field it might read: an answer
+// in its form, never a crash, a server error or a changed table.
+TEST(ServerFields, HostileFieldsNeverBreakAScript) {
+    TestServer s;
+    s.guest("9090");
+    ScriptTable table;
+    addAllScripts(table);
+    const char* names[] = {"itemid", "decor_id", "item_id", "message_id", "message_ids", "target_id", "sender_id",
+                           "friend_id", "recipient_id", "owner_id", "team_id", "contestid", "avatar_id", "value",
+                           "glamduel_id", "include_id", "user_decor_id", "model_id", "floor", "level", "scale",
+                           "x_pos", "y_pos", "z_pos", "items", "styles", "style", "itemids", "colors", "skintone",
+                           "points", "code", "reason", "credit_amount", "event", "target", "category_id",
+                           "boutique_id", "id", "count", "direction", "lastViewed", "png_name", "type", "won",
+                           "placed", "initial_load", "buy", "friends", "album_type", "album_id", "message", "email",
+                           "name", "device_id", "gift_id", "entry_floor"};
+    const std::string hostile[] = {"'; DROP TABLE accounts; --", std::string(5000, '9'), "-1e308", "\x01\x02",
+                                   "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30"};
+    for (const auto& script : table.scripts()) {
+        for (const auto& value : hostile) {
+            Form f = s.ident("9090");
+            for (const char* n : names) f[n] = value;
+            auto r = s.post(script.folder + script.name, f);
+            ASSERT_TRUE(r) << script.name;
+            EXPECT_NE(r->status, 500) << script.name << " " << value.substr(0, 20);
+            EXPECT_FALSE(r->body.empty()) << script.name << " http " << r->status;
+        }
+    }
+    EXPECT_EQ(s.status(J("load_user_data.php"), s.ident("9090")), 0) << "the accounts table is intact";
+    EXPECT_NE(s.body(X("city_data.php"), s.ident("9090")).find("New York"), std::string::npos);
+}
+
+TEST(ServerSeed, AKeptDatabaseKeepsItsDataAndIsSeededOnce) {
+    fs::path dir = tempDir("seed");
+    std::string db = (dir / "game.db").string();
+    std::int64_t items = 0;
+    {
+        TestServer s(Options{.seed = true, .dbPath = db});
+        s.guest("1111", "Kept");
+        ASSERT_EQ(s.body(S("buy_item.php"), s.with("1111", {{"itemid", "1000"}})), "shopping=true");
+        items = s.server->database().transaction([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM items"); });
+    }
+    TestServer again(Options{.seed = true, .dbPath = db});
+    EXPECT_EQ(again.userData("1111")["name"], "Kept");
+    EXPECT_EQ(again.coins("1111"), 1960);
+    EXPECT_EQ(again.server->database().transaction([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM items"); }),
+              items);
+    EXPECT_EQ(again.server->database().transaction(
+                  [](Tx& tx) { return tx.count("SELECT COUNT(*) FROM accounts WHERE npc = 1"); }),
+              8);
+    fs::remove_all(dir);
+}
+
+TEST(ServerLog, PathsOnlyNeverTheToken) {
+    ::testing::internal::CaptureStderr();
+    {
+        ServerConfig config;
+        config.socialToken = kToken;
+        config.logRequests = true;
+        Server server(config);
+        int port = server.start("127.0.0.1", 0);
+        httplib::Client client("127.0.0.1", port);
+        client.Post((std::string("/testing/json/load_user_data.php?session=") + kToken).c_str(),
+                    httplib::Params{{"user_id", "x"}, {"session", kToken}});
+        client.Post((std::string("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=") + kToken +
+                     "&user_id=x")
+                        .c_str(),
+                    "body", "application/octet-stream");
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("/testing/json/load_user_data.php"), std::string::npos);
+    EXPECT_EQ(log.find(kToken), std::string::npos) << log;
+}
+
+// The executable: --port 0 prints the chosen port, SIGTERM stops it, and a
+// fault flag off loopback is refused.
+TEST(ServerExecutable, CommandLine) {
+    fs::path dir = tempDir("exe");
+    std::string out = (dir / "out.txt").string();
+    std::string db = (dir / "game.db").string();
+    auto spawn = [&](std::vector<std::string> args) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        args.insert(args.begin(), SV_SERVER_EXE);
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, SV_SERVER_EXE, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    };
+    pid_t pid = spawn({"--port", "0", "--db", db, "--seed"});
+    int port = 0;
+    for (int i = 0; i < 200 && port == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::ifstream in(out);
+        std::string line;
+        std::getline(in, line);
+        auto colon = line.rfind(':');
+        if (line.find("listening on http://127.0.0.1:") != std::string::npos && colon != std::string::npos)
+            port = std::stoi(line.substr(colon + 1));
+    }
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto r = client.Post("/testing/xml/city_data.php", httplib::Params{{"user_id", "x"}});
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->body.find("New York"), std::string::npos);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(db));
+
+    pid = spawn({"--port", "0", "--host", "0.0.0.0", "--enable-faults"});
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace svs::test
