@@ -122,7 +122,6 @@ void FilterEffects::applyShadow(std::uint32_t color, double alpha, double blurX,
     const std::size_t n = std::size_t(w) * h;
     const int words = stride / 4;
     planeA_.resize(n);
-    planeB_.resize(n);
     // The (inverted, for inner) alpha, moved by the shadow's offset.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
