@@ -31,7 +31,8 @@ std::string fieldsForTrace(const rt::FormFields& fields) {
     for (const auto& [name, value] : fields.fields()) {
         if (name == "session" || name == "sessionKey") continue;
         if (!out.empty()) out += '&';
-        out += name + "=" + rt::FormFields::escape(value);
+        std::string shown = value.size() > 200 ? value.substr(0, 200) + "..." : value;
+        out += name + "=" + rt::FormFields::escape(shown);
     }
     return out;
 }
@@ -294,7 +295,13 @@ std::string DataManager::GetHeartBeat() {
 void DataManager::send_alert(const std::string& message) {
     auto out = make_request(Constants::SERVER_SERVICES + "alert.php");
     out.fields.add("message", message);
-    out.fields.add("content", Tracer::redact(Tracer::getOutput()));
+    // The newest part of the log, whole lines, secrets redacted.
+    std::string log = Tracer::redact(Tracer::getOutput());
+    if (log.size() > kMaxAlertLogBytes) {
+        std::size_t cut = log.find('\n', log.size() - kMaxAlertLogBytes);
+        log.erase(0, cut == std::string::npos ? log.size() : cut);
+    }
+    out.fields.add("content", log);
     make_loader();
     send(std::move(out), [](const std::string& body) {
         onEnvelope(

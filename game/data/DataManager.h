@@ -34,6 +34,8 @@ class Main;
 class DataManager : public std::enable_shared_from_this<DataManager> {
 public:
     static constexpr double kIdleTimeoutMs = 1'200'000;
+    // The alert carries at most this much of the trace log, its newest lines.
+    static constexpr std::size_t kMaxAlertLogBytes = 64 * 1024;
 
     // The player's id: the social network's id or the guest's device id.
     static inline std::string user_id;

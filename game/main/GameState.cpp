@@ -1,0 +1,23 @@
+#include "main/GameState.h"
+
+#include "data/DataManager.h"
+#include "data/StartupData.h"
+#include "data/Team.h"
+#include "main/Constants.h"
+#include "main/Main.h"
+#include "main/Services.h"
+#include "util/Tracer.h"
+
+namespace game {
+
+void GameState::resetForTests() {
+    Main::resetForTests();
+    DataManager::resetForTests();
+    StartupData::getInstance().resetForTests();
+    Team::resetForTests();
+    Services::getInstance().resetForTests();
+    Constants::resetForTests();
+    Tracer::resetForTests();
+}
+
+} // namespace game
