@@ -146,8 +146,9 @@ HtmlText::Parsed HtmlText::parse(const std::string& html, const TextFormat& base
     std::vector<Open> stack;
     TextFormat cur = base;
     bool pendingBreak = false;
+    // A closed paragraph ends its line when anything follows it.
     auto put = [&](char32_t c) {
-        if (pendingBreak && c != '\n' && !out.chars.empty() && out.chars.back() != '\n') {
+        if (pendingBreak && c != '\n') {
             out.chars.push_back('\n');
             out.formats.push_back(cur);
         }
@@ -200,8 +201,10 @@ HtmlText::Parsed HtmlText::parse(const std::string& html, const TextFormat& base
             else if (name == "i") cur.italic = true;
             else if (name == "u") cur.underline = true;
             else if (name == "p") {
-                if (!out.chars.empty() && out.chars.back() != '\n') put('\n');
-                pendingBreak = false;
+                if (pendingBreak || (!out.chars.empty() && out.chars.back() != '\n')) {
+                    pendingBreak = false;
+                    put('\n');
+                }
                 if (auto a = tag.attrs.find("align"); a != tag.attrs.end())
                     if (auto al = parseAlign(a->second)) cur.align = *al;
             } else if (name == "font") {

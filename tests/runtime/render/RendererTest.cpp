@@ -379,3 +379,18 @@ TEST(RendererFilters, FilterOnATransparentObjectDrawsNothing) {
     auto root = rootWith({sq});
     EXPECT_TRUE(snapshot(*root, 20, 20)->visibleBounds().isEmpty());
 }
+
+TEST(RendererMasks, MaskElsewhereInTheTreeIsPlacedByStagePositions) {
+    auto content = rect(0, 0, 20, 20, 0xFF0000);
+    auto holder = rootWith({content});
+    holder->setX(10);
+    holder->setY(5);
+    holder->setScaleX(2); // content spans root x 10..50, y 5..25
+    auto mask = rect(0, 0, 10, 10, 0);
+    mask->setX(15);
+    mask->setY(0);
+    content->setMask(mask);
+    auto root = rootWith({holder, mask});
+    // Root x 15..25 and y 5..10 are inside both.
+    expectRect(snapshot(*root, 60, 40)->visibleBounds(), 15, 5, 10, 5);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,13 @@ TEST(TextHtml, HtmlTextReadsBackItsOwnMarkup) {
         EXPECT_EQ(copy->runs()[i].text, tf->runs()[i].text);
         EXPECT_EQ(copy->runs()[i].format, tf->runs()[i].format);
     }
+    // Empty paragraphs, first, last and between, survive the trip.
+    for (const std::string text : {"\nA", "A\n\nB", "A\n", "\n", "\n\n\n", ""}) {
+        auto plain = field(text);
+        auto back = field("");
+        back->setHtmlText(plain->htmlText());
+        EXPECT_EQ(back->text(), text) << plain->htmlText();
+    }
 }
 
 TEST(TextFormats, SetTextFormatOnARangeAndDefaultForNewText) {
@@ -443,4 +451,26 @@ TEST(TextDrawing, TextIsDrawnInsideItsBoxInItsColour) {
     b2.draw(*boxed);
     EXPECT_EQ(b2.visibleBounds(), (Rectangle{0, 0, 30, 20}));
     EXPECT_EQ(b2.getPixel32(15, 10), 0xFF00FF00u);
+}
+
+TEST(TextHtml, RandomMarkupNeverBreaksTheField) {
+    // Pieces of tags, entities and broken UTF-8 in random order.
+    const std::vector<std::string> pieces = {"<", ">", "</", "<b>", "</b>", "<p align=", "\"", "'", "&", "&#",
+                                             "&#x", ";", "<font size=\"+", "9999999", "color=\"#", "<br",
+                                             "/>", "\xC3", "\xFF", "\xE2\x82", "text", " ", "\n", "<!--"};
+    std::mt19937 rng(7);
+    auto tf = field("");
+    tf->setWordWrap(true);
+    tf->setBoxSize(80, 40);
+    for (int round = 0; round < 300; ++round) {
+        std::string html;
+        for (int k = 0; k < 40; ++k) html += pieces[rng() % pieces.size()];
+        tf->setHtmlText(html);
+        EXPECT_LE(std::size_t(tf->length()), html.size());
+        EXPECT_GE(tf->numLines(), 1);
+        // What it reads back it can read again.
+        auto again = field("");
+        again->setHtmlText(tf->htmlText());
+        EXPECT_EQ(again->text(), tf->text());
+    }
 }
