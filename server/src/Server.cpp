@@ -267,6 +267,8 @@ struct Server::Impl {
         }
         http.set_payload_max_length(kMaxPayload);
         http.set_keep_alive_max_count(1000);
+        // Small replies must not wait for the peer's delayed acknowledgement.
+        http.set_tcp_nodelay(true);
         http.set_read_timeout(10, 0);
         int threads = std::max(2, config.threads);
         // The library owns the queue it is handed.

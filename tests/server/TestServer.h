@@ -35,6 +35,7 @@ struct Options {
     bool faults = false;
     std::string dbPath = ":memory:";
     std::string dataDir;
+    int threads = 8;
 };
 
 class TestServer {
@@ -47,11 +48,12 @@ public:
         config.socialToken = kToken;
         config.clock = &clock;
         config.dataDir = options.dataDir;
-        config.threads = 8;
+        config.threads = options.threads;
         server = std::make_unique<Server>(config);
         port = server->start("127.0.0.1", 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_read_timeout(10, 0);
+        client->set_tcp_nodelay(true);
     }
 
     httplib::Result post(const std::string& path, const Form& fields) {
