@@ -56,6 +56,8 @@ Matrix DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v)) return;
     x_ = m.tx;
     y_ = m.ty;
     double sx = std::hypot(m.a, m.b);

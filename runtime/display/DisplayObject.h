@@ -6,7 +6,9 @@
 #include "display/Geom.h"
 #include "display/InputEvents.h"
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,18 +60,20 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
+    // Non-finite values are ignored (they would poison every matrix below);
+    // alpha is kept within [0, 1].
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { x_ = v; }
-    void setY(double v) { y_ = v; }
+    void setX(double v) { if (std::isfinite(v)) x_ = v; }
+    void setY(double v) { if (std::isfinite(v)) y_ = v; }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { scaleX_ = v; }
-    void setScaleY(double v) { scaleY_ = v; }
+    void setScaleX(double v) { if (std::isfinite(v)) scaleX_ = v; }
+    void setScaleY(double v) { if (std::isfinite(v)) scaleY_ = v; }
     double rotation() const { return rotation_; }
     void setRotation(double deg); // normalised to (-180, 180]
     double alpha() const { return alpha_; }
-    void setAlpha(double a) { alpha_ = a; }
+    void setAlpha(double a) { if (!std::isnan(a)) alpha_ = std::clamp(a, 0.0, 1.0); }
     bool visible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
 
@@ -81,7 +85,8 @@ public:
 
     // The transform from local space to the parent's.
     Matrix matrix() const;
-    // Replaces x, y, scale and rotation from a matrix (skew is dropped).
+    // Replaces x, y, scale and rotation from a matrix (skew is dropped; a
+    // matrix with non-finite numbers is ignored).
     void setMatrix(const Matrix& m);
     // Local space to stage (or root) space.
     Matrix concatenatedMatrix() const;

@@ -44,7 +44,9 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
     auto self = weak_from_this().lock();
     if (auto old = child->parentPtr()) old->removeChild(child);
     else if (child->parent()) child->parent()->removeChild(child.get());
-    // Removal listeners may have changed our children meanwhile.
+    // Removal listeners may have changed the tree meanwhile, even made this
+    // container a descendant of the child.
+    checkInsertable(child);
     attach(child, std::min(index, numChildren()));
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);

@@ -229,6 +229,17 @@ TEST(ContainerEvents, ListenersThatChangeTheTree) {
         EXPECT_EQ(newcomerOn, 1);
         EXPECT_EQ(names(*box), "first,newcomer");
     }
+    // A removal listener that turns the new parent into the child's own
+    // descendant: the move is refused instead of making a loop.
+    {
+        auto p = named("p"), q = named("q"), k = named("k");
+        p->addChild(k);
+        k->addEventListener(Event::REMOVED, [&](Event&) { k->addChild(q); });
+        EXPECT_THROW(q->addChild(k), std::invalid_argument);
+        EXPECT_EQ(q->parent(), k.get());
+        EXPECT_EQ(q->numChildren(), 0);
+        EXPECT_EQ(k->parent(), nullptr);
+    }
     // Removing a range while each removal removes the next child as well.
     {
         auto p = named("p");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -103,6 +105,33 @@ TEST(DisplayTransform, RotationIsNormalised) {
         s.setRotation(c.in);
         EXPECT_NEAR(s.rotation(), c.out, 1e-9) << "from " << c.in;
     }
+}
+
+TEST(DisplayTransform, BadNumbersLeaveTheObjectAsItWas) {
+    const double nan = std::nan(""), inf = INFINITY;
+    Sprite s;
+    s.setX(3);
+    s.setScaleY(2);
+    s.setRotation(30);
+    s.setX(nan);
+    s.setY(inf);
+    s.setScaleX(nan);
+    s.setScaleY(-inf);
+    s.setRotation(nan);
+    s.setAlpha(nan);
+    s.setWidth(nan);
+    s.setMatrix({nan, 0, 0, 1, 0, 0});
+    EXPECT_EQ(s.x(), 3);
+    EXPECT_EQ(s.y(), 0);
+    EXPECT_EQ(s.scaleX(), 1);
+    EXPECT_EQ(s.scaleY(), 2);
+    EXPECT_NEAR(s.rotation(), 30, 1e-9);
+    EXPECT_EQ(s.alpha(), 1);
+    // Alpha stays within [0, 1].
+    s.setAlpha(1.7);
+    EXPECT_EQ(s.alpha(), 1);
+    s.setAlpha(-0.2);
+    EXPECT_EQ(s.alpha(), 0);
 }
 
 TEST(DisplayTransform, MatrixRoundTrip) {
