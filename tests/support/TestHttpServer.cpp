@@ -58,6 +58,8 @@ TestHttpServer::TestHttpServer()
     server_->new_task_queue = [counter] { return new CountingPool(48, counter); };
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(30);
+    // Headers and body go out in separate writes; without this each reply waits on a delayed ACK.
+    server_->set_tcp_nodelay(true);
     // Every path of every method, after the body has been read.
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     server_->Get(".*", handler);

@@ -100,9 +100,9 @@ TEST_F(HttpTest, StatusComesFirstAndOnly2xxCompletes) {
 }
 
 TEST_F(HttpTest, RepliesArriveInTheOrderTheyAreReady) {
-    server.reply("/slow", {200, "A", "text/plain", 600});
+    server.reply("/slow", {200, "A", "text/plain", 800});
     server.reply("/fast", {200, "B", "text/plain", 50});
-    server.reply("/mid", {200, "C", "text/plain", 300});
+    server.reply("/mid", {200, "C", "text/plain", 400});
     std::vector<std::string> order;
     std::vector<std::shared_ptr<rt::HttpRequest>> reqs;
     for (const char* path : {"/slow", "/fast", "/mid"}) {
@@ -117,8 +117,8 @@ TEST_F(HttpTest, RepliesArriveInTheOrderTheyAreReady) {
     ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }, 5000));
     double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(order, (std::vector<std::string>{"B", "C", "A"}));
-    // All three were in flight together: one after another would take 950 ms.
-    EXPECT_LT(elapsed, 900);
+    // All three were in flight together: one after another would take 1250 ms.
+    EXPECT_LT(elapsed, 1200);
     EXPECT_EQ(client.inFlight(), 0u);
 }
 
