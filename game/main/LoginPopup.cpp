@@ -161,8 +161,8 @@ void LoginPopup::onInputTextclick() {
         if (auto s = self.lock()) s->onTextChnage();
     });
     auto* stage = field->stage();
-    if (stage && stage->focus() != field.get()) stage->setFocus(field);
-    else onTextFocusIn();
+    if (!stage) onTextFocusIn();
+    else if (stage->focus() != field.get()) stage->setFocus(field);
 }
 
 void LoginPopup::onTextFocusIn() {
