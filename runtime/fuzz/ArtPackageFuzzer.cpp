@@ -22,6 +22,9 @@ void exercise(rt::MovieClip& clip) {
 
 } // namespace
 
+// fontconfig's process-lifetime configuration (freed only by FcFini) is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;
     auto pkg = rt::ArtPackage::parse(data, size, "fuzz", &error);
