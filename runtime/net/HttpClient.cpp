@@ -74,6 +74,7 @@ int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
 
 // What a finished transfer came to, gathered before any listener runs.
 struct Outcome {
+    std::uint64_t id = 0;
     std::weak_ptr<HttpRequest> request;
     int status = 0;
     std::string body;
@@ -118,6 +119,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
 
     Outcome finish(Transfer& t, CURLcode code, bool idleExpired) {
         Outcome o;
+        o.id = t.id;
         o.request = t.request;
         long status = 0;
         curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -179,7 +181,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
 
     static void deliver(Outcome& o) {
         auto req = o.request.lock();
-        if (!req || req->state_ != HttpRequest::State::Running) return;
+        if (!req || req->state_ != HttpRequest::State::Running || req->transferId_ != o.id) return;
         req->abort_ = nullptr;
         req->status_ = o.status;
         req->body_ = std::move(o.body);
@@ -188,7 +190,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
             HttpStatusEvent status(o.status);
             req->dispatchEvent(status);
             // A status listener may cancel, or start the request again.
-            if (req->state_ != HttpRequest::State::Running || req->abort_) return;
+            if (req->state_ != HttpRequest::State::Running || req->transferId_ != o.id) return;
         }
         if (o.complete) {
             req->state_ = HttpRequest::State::Done;
@@ -281,6 +283,7 @@ HttpStart HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
     std::uint64_t id = t->id;
     impl_->transfers.emplace(id, std::move(t));
     request->state_ = HttpRequest::State::Running;
+    request->transferId_ = id;
     request->status_ = 0;
     request->body_.clear();
     request->error_.clear();

@@ -14,6 +14,7 @@
 #include "data/FormFields.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -87,6 +88,8 @@ private:
     std::string error_;
     // Set by the client while running; stops the transfer.
     std::function<void()> abort_;
+    // The client's transfer now serving this request, so a stale outcome is never delivered.
+    std::uint64_t transferId_ = 0;
 };
 
 } // namespace rt

@@ -1,5 +1,10 @@
 #include "HttpFixture.h"
 
+#include "support/LoopWaits.h"
+
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST_F(HttpTest, ACancelledRequestNeverCallsBack) {
@@ -85,6 +90,55 @@ TEST(HttpClientLifetimeTest, AListenerMayDestroyTheClient) {
     EXPECT_EQ(client, nullptr);
     // Exactly one got through; the other went with the client.
     EXPECT_NE(ta.finished(), tb.finished());
+}
+
+} // namespace
+
+namespace {
+
+// Both replies are read in the same turn; the first listener restarts the
+// other request, whose earlier reply must then be dropped.
+TEST(HttpClientLifetimeTest, ARestartedRequestIgnoresItsEarlierReply) {
+    svtest::TestHttpServer server;
+    server.reply("/a", {200, "a", "text/plain", 300});
+    server.reply("/b", {200, "b", "text/plain", 300});
+    server.reply("/later", {200, "later", "text/plain", 100});
+    rt::Loop loop(std::make_shared<rt::ManualClock>());
+    rt::HttpClient client(loop);
+    EventTrace ta, tb;
+    auto a = traced(std::make_shared<rt::HttpRequest>(server.url("/a")), ta);
+    auto b = traced(std::make_shared<rt::HttpRequest>(server.url("/b")), tb);
+    rt::HttpRequest* restarted = nullptr;
+    auto restart = [&](rt::HttpRequest* other, const std::shared_ptr<rt::HttpRequest>& otherPtr) {
+        return [&, other, weak = std::weak_ptr<rt::HttpRequest>(otherPtr)](rt::Event&) {
+            if (restarted) return;
+            restarted = other;
+            other->cancel();
+            other->setUrl(server.url("/later"));
+            EXPECT_TRUE(client.start(weak.lock()).ok);
+        };
+    };
+    a->addEventListener(rt::Event::COMPLETE, restart(b.get(), b));
+    b->addEventListener(rt::Event::COMPLETE, restart(a.get(), a));
+    ASSERT_TRUE(client.start(a).ok);
+    ASSERT_TRUE(client.start(b).ok);
+    // Send both (the replies are held back), then let both replies reach
+    // their sockets before the loop looks again.
+    for (int i = 0; i < 200 && server.requestCount() < 2; ++i) {
+        loop.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(server.requestCount(), 2u);
+    ASSERT_TRUE(ta.events.empty() && tb.events.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    loop.drain();
+    ASSERT_NE(restarted, nullptr);
+    ASSERT_TRUE(svtest::waitForReplies(loop, client, [&] { return ta.finished() && tb.finished(); }, 5000));
+    EventTrace& again = restarted == a.get() ? ta : tb;
+    EventTrace& first = restarted == a.get() ? tb : ta;
+    EXPECT_EQ(first.events, (std::vector<std::string>{"status:200", "complete"}));
+    EXPECT_EQ(again.events, (std::vector<std::string>{"status:200", "complete"}));
+    EXPECT_EQ(restarted->body(), "later");
 }
 
 } // namespace
