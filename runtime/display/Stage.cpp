@@ -229,40 +229,32 @@ void Stage::pointerUp(double x, double y) {
     pressedStage_ = false;
 
     // The click goes to the lowest object that holds both ends of the gesture.
-    std::shared_ptr<DisplayObject> clickOn;
+    DisplayObject* clickOn = nullptr;
     if (pressed) {
         for (DisplayObject* p = t ? t.get() : this; p && !clickOn; p = p->parent())
-            for (DisplayObject* q = pressed.get(); q; q = q->parent())
-                if (q == p) {
-                    clickOn = p == this ? keep : p->weak_from_this().lock();
-                    break;
-                }
-        if (clickOn != pressed && pressed->stage() == this) {
+            for (DisplayObject* q = pressed.get(); q && !clickOn; q = q->parent())
+                if (q == p) clickOn = p;
+        if (clickOn != pressed.get() && pressed->stage() == this) {
             MouseEvent outside(MouseEvent::RELEASE_OUTSIDE, true, x, y);
             pressed->dispatchEvent(outside);
         }
     } else if (pressedStage) {
-        clickOn = keep;
+        clickOn = this;
     }
-    if (!clickOn) {
-        if (pressedStage && !keep) {
-            // A stage not held by a shared_ptr still hears its own clicks.
-            MouseEvent c(MouseEvent::CLICK, true, x, y);
-            dispatchEvent(c);
-        }
-        return;
-    }
+    if (!clickOn) return;
+    auto clickKeep = clickOn->weak_from_this().lock();
 
     Loop* loop = Loop::currentOrNull();
-    double nowMs = loop ? loop->now() : NAN;
-    bool dbl = clickOn->doubleClickEnabled() && loop && lastClickTarget_.lock() == clickOn &&
+    double nowMs = loop ? loop->now() : 0;
+    auto last = lastClickTarget_.lock();
+    bool dbl = clickOn->doubleClickEnabled() && loop && last && last.get() == clickOn &&
                nowMs - lastClickTime_ <= kDoubleClickMs;
     if (dbl) {
         lastClickTime_ = -1e9;
         lastClickTarget_.reset();
     } else {
-        lastClickTime_ = loop ? nowMs : -1e9;
-        lastClickTarget_ = clickOn;
+        lastClickTime_ = nowMs;
+        lastClickTarget_ = clickKeep;
     }
     MouseEvent c(dbl ? MouseEvent::DOUBLE_CLICK : MouseEvent::CLICK, true, x, y);
     clickOn->dispatchEvent(c);
