@@ -1,0 +1,44 @@
+#include "data/Look.h"
+
+#include "data/LooseRead.h"
+#include "main/Constants.h"
+
+namespace game {
+
+void Look::process_json(const rt::JsonValue& o) {
+    id = o["Avatar_ID"].asInt();
+    user_id = loose::text(o["user_ID"]);
+    name = loose::text(o["name"]);
+    team = o["team_id"].asInt();
+    profile_url = Constants::FB_PROFILE_URL + user_id;
+    const rt::JsonValue& active = o["activeBoutique"];
+    activeBoutique = active.equalsOne() || (active.isBool() && active.boolean());
+    items.clear();
+    for (const auto& entry : o["items"].elements()) {
+        if (!entry.isObject()) continue;
+        rt::JsonValue copy = entry;
+        copy.set("closet_category", entry["Closet_category_ID"]);
+        auto item = std::make_shared<Item>();
+        item->parseServerJSON(copy);
+        items.push_back(std::move(item));
+    }
+    styles = std::make_shared<Styles>();
+    styles->process_json(o);
+}
+
+std::string Look::toString() const {
+    rt::JsonValue o = rt::JsonValue::object();
+    o.set("id", rt::JsonValue(id));
+    o.set("user_id", user_id);
+    o.set("name", name);
+    o.set("team", rt::JsonValue(team));
+    o.set("profile_url", profile_url);
+    o.set("activeBoutique", activeBoutique);
+    rt::JsonValue list = rt::JsonValue::array();
+    for (const auto& item : items) list.push(rt::JsonValue(item->id));
+    o.set("items", list);
+    o.set("styles", styles ? styles->style_string() : std::string());
+    return o.dump();
+}
+
+} // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers for reading server values the loose way the records do:
+// whole numbers from XML text, lower-casing of category names, and the
+// comma-separated restriction codes.
+#include "data/JsonValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game::loose {
+
+// ASCII letters lower-cased; every other byte kept.
+inline std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A whole number from a text ("12", " -3.9 "), cut toward zero; anything else is 0.
+inline std::int64_t intOfText(const std::string& text) { return rt::JsonValue(text).asInt(); }
+
+// A text value: a string's content or a number's own digits; "" for
+// anything else (null, absent, arrays, objects, truth values).
+inline std::string text(const rt::JsonValue& v) {
+    if (v.isString() || v.isNumber()) return v.asText();
+    return {};
+}
+
+// Splits at ","; an empty text gives no codes.
+inline std::vector<std::string> splitCommas(const std::string& s) {
+    std::vector<std::string> out;
+    if (s.empty()) return out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = s.find(',', start);
+        out.push_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+// Restriction codes: null or absent give none (nothing); a text or number is
+// split at ","; any other type counts as none.
+inline std::optional<std::vector<std::string>> codes(const rt::JsonValue& v) {
+    if (!v.isString() && !v.isNumber()) return std::nullopt;
+    return splitCommas(v.asText());
+}
+
+} // namespace game::loose
