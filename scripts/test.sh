@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+# Two builds at once: share the cores, and keep each compiler about 2 GiB of memory.
+cores=$(nproc)
+mem_gib=$(( $(awk '/MemTotal/ {print $2}' /proc/meminfo) / 1048576 ))
+jobs=$(( cores < mem_gib / 2 ? cores : mem_gib / 2 ))
+jobs=$(( jobs / 2 > 0 ? jobs / 2 : 1 ))
 cmake --preset default >/dev/null
 cmake --preset asan >/dev/null
-# Both builds at once; each gets the whole machine, ninja keeps them from starving.
 cmake --build --preset default -j "$jobs" & p1=$!
 cmake --build --preset asan -j "$jobs" & p2=$!
 rc=0

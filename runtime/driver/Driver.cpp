@@ -12,21 +12,6 @@ namespace rt {
 Driver::Driver(std::shared_ptr<Stage> stage, Loop& loop) : stage_(std::move(stage)), loop_(loop) {}
 Driver::~Driver() = default;
 
-static std::vector<std::string> splitDots(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '.') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
-    return parts;
-}
-
 std::shared_ptr<DisplayObject> Driver::find(const std::string& path) const {
     if (path.empty() || !stage_) return nullptr;
     if (path == "stage") return stage_;
