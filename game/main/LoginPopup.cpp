@@ -95,8 +95,10 @@ void LoginPopup::showNickname() {
     auto t = nicknameClip();
     if (!m || !t) return;
     t->gotoAndStop(2);
+    // "Nickname" until one was typed or the server knew one for this device.
+    bool shownName = named_ && !isNoName(m->strPlayer_Name);
     if (auto shown = t->child<rt::TextField>("txtName_dynamic"))
-        shown->setText(isNoName(m->strPlayer_Name) ? NICKNAME_PLACEHOLDER : m->strPlayer_Name);
+        shown->setText(shownName ? m->strPlayer_Name : NICKNAME_PLACEHOLDER);
 }
 
 void LoginPopup::showChoice() {
@@ -138,7 +140,10 @@ void LoginPopup::GetUserInfo_Device(const std::string& body) {
     if (!m) return;
     if (auto enter = m->art("mcEnterApp")) enter->setVisible(false);
     std::string reply = AccountScripts::readDeviceUserReply(body);
-    if (reply != "0" && reply.find('#') != std::string::npos) m->strPlayer_Name = partOf(reply, 1);
+    if (reply != "0" && reply.find('#') != std::string::npos) {
+        m->strPlayer_Name = partOf(reply, 1);
+        named_ = true;
+    }
     showChoice();
 }
 
@@ -194,6 +199,7 @@ void LoginPopup::onTextFocusOut() {
         field->removeListenersOf(this);
         // Leaving the field without typing keeps the nickname it had.
         if (m && t && t->currentFrame() == 1) m->strPlayer_Name = typed_ ? field->text() : nameBeforeEdit_;
+        if (typed_) named_ = true;
     }
     typed_ = false;
     showNickname();

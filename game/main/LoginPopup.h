@@ -85,6 +85,7 @@ private:
     std::shared_ptr<AccountScripts> scripts_;
     int oauthRetries_ = 0;
     bool typed_ = false;
+    bool named_ = false;
     std::string nameBeforeEdit_;
     // Drops the outcome of a log-in or graph request that is no longer awaited.
     std::shared_ptr<int> socialToken_;

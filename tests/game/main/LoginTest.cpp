@@ -1,0 +1,322 @@
+#include "StartScreenFixture.h"
+
+#include "data/DataManager.h"
+#include "display/TextField.h"
+#include "main/LoginPopup.h"
+
+#include <algorithm>
+
+using game::DataManager;
+using game::Main;
+
+namespace {
+
+class LoginTest : public gametest::StartScreenFixture {
+protected:
+    void SetUp() override {
+        StartScreenFixture::SetUp();
+        server.reply(json("orl_get_device_userid.php"), {200, "0"});
+        server.reply(json("orl_deviceid_insert.php"), {200, "1"});
+        server.reply(json("orl_name_update.php"), {200, "1"});
+        server.reply(json("orl_user_update.php"), {200, "1"});
+        server.reply(json("orlenz.php"), {200, R"({"icons_path":null,"list":[]})"});
+        server.reply(json("load_user_data.php"), {200, R"({"status":0,"data":{"userData":{"id":31}}})"});
+        server.reply(json("orl_user_ios.php"), {200, R"({"status":0,"data":{}})"});
+        server.reply(json("orl_user_fb_update.php"), {200, R"({"status":0,"data":{}})"});
+    }
+    // Replies, social answers (scheduled on the loop) and frames, until pred().
+    bool pump(const std::function<bool()>& pred, double realMs = 5000) {
+        return waitFor([&] {
+            loop->advance(1);
+            return pred();
+        }, realMs);
+    }
+    std::shared_ptr<rt::MovieClip> popup() const { return main->art<rt::MovieClip>("mc_Fb_pop"); }
+    bool onChoice() const { return popup()->visible() && popup()->currentFrame() == 1; }
+    bool busy() const { return popup()->visible() && popup()->currentFrame() == 2; }
+    std::string shownNickname() const {
+        auto t = main->art<rt::TextField>("mc_Fb_pop.mc_txt.txtName_dynamic");
+        return t ? t->text() : "<no display field>";
+    }
+    void enter() {
+        std::size_t before = countOf("orl_get_device_userid.php");
+        click("mcEnterApp.btnFB.btnFbLogin");
+        ASSERT_TRUE(pump([&] { return countOf("orl_get_device_userid.php") == before + 1 && onChoice(); }));
+    }
+    std::size_t indexInTrace(const std::string& text) const { return game::Tracer::getOutput().find(text); }
+
+    std::shared_ptr<Main> main;
+};
+
+TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
+    main = startMain();
+    enter();
+    EXPECT_EQ(main->art<rt::MovieClip>("mcEnterApp.btnFB")->currentFrame(), 2);
+    EXPECT_FALSE(main->art("mcEnterApp")->visible());
+    EXPECT_EQ(field(requestsTo("orl_get_device_userid.php")[0], "device_id"), "");
+    EXPECT_EQ(shownNickname(), "Nickname");
+
+    // The id is made at the tap, from the local time of that moment.
+    clock->setWallTime(1'767'604'023'045.0);
+    click("mc_Fb_pop.btnPlayguest");
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1; }));
+    // 5 January 2026, 09:07:03.045 UTC: 5, 0, 9, 7, 3, 45, then sixteen random digits.
+    std::string id = main->iUserId;
+    ASSERT_EQ(id.size(), 7u + 16u) << id;
+    EXPECT_EQ(id.substr(0, 7), "5097345");
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    EXPECT_EQ(prefsText(), "{\"userid\":\"" + id + "\"}");
+
+    auto insert = requestsTo("orl_deviceid_insert.php")[0];
+    EXPECT_EQ(insert.method, "GET");
+    EXPECT_EQ(field(insert, "device_id"), id);
+    EXPECT_EQ(field(insert, "name"), "Guest");
+    EXPECT_EQ(field(insert, "profile_pic"),
+              "http://127.0.0.1:" + std::to_string(server.port()) + "/stylvane/images/no_photo.png");
+    EXPECT_TRUE(main->bNewUser);
+    EXPECT_TRUE(main->bGetUserDataCalled);
+    EXPECT_EQ(DataManager::user_id, id);
+    EXPECT_EQ(field(requestsTo("load_user_data.php")[0], "user_id"), id);
+    EXPECT_EQ(field(requestsTo("load_user_data.php")[0], "session"), "null");
+    EXPECT_EQ(countOf("orl_name_update.php"), 0u);
+    EXPECT_LT(indexInTrace("send : orlenz.php"), indexInTrace("send : load_user_data.php"));
+    EXPECT_TRUE(busy());
+}
+
+TEST_F(LoginTest, AReturningGuestKeepsItsDeviceIdAndIsRenamed) {
+    writePrefs("{\"userid\":\"777\"}");
+    server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
+    server.reply(json("orl_deviceid_insert.php"), {200, "0"});
+    main = startMain();
+    enter();
+    EXPECT_EQ(field(requestsTo("orl_get_device_userid.php")[0], "device_id"), "777");
+    EXPECT_EQ(main->strPlayer_Name, "Ann");
+    EXPECT_EQ(shownNickname(), "Ann");
+    click("mc_Fb_pop.btnPlayguest");
+    ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1 && countOf("orl_name_update.php") == 1; }));
+    EXPECT_EQ(field(requestsTo("orl_deviceid_insert.php")[0], "name"), "Ann");
+    auto rename = requestsTo("orl_name_update.php")[0];
+    EXPECT_EQ(field(rename, "user_id"), "777");
+    EXPECT_EQ(field(rename, "name"), "Ann");
+    ASSERT_TRUE(pump([&] { return countOf("orl_user_update.php") == 1 && countOf("orlenz.php") == 1; }));
+    EXPECT_FALSE(main->bNewUser);
+    EXPECT_EQ(main->iUserId, "777");
+    EXPECT_EQ(prefsText(), "{\"userid\":\"777\"}");
+}
+
+TEST_F(LoginTest, AnUnreadablePrefsFileIsReplacedByANewId) {
+    writePrefs("\x01garbage{");
+    main = startMain();
+    enter();
+    EXPECT_EQ(field(requestsTo("orl_get_device_userid.php")[0], "device_id"), "");
+    click("mc_Fb_pop.btnPlayguest");
+    ASSERT_TRUE(pump([&] { return countOf("orl_deviceid_insert.php") == 1; }));
+    std::string id = field(requestsTo("orl_deviceid_insert.php")[0], "device_id");
+    EXPECT_EQ(prefsText(), "{\"userid\":\"" + id + "\"}");
+}
+
+struct NameCase {
+    const char* typed;
+    const char* kept;
+    const char* shown;
+    const char* sent;
+};
+
+TEST_F(LoginTest, TypedNicknamesKeepTheirLastCharacterAndReachTheServerUnchanged) {
+    const NameCase cases[] = {
+        {"Mo & #1=x", "Mo & #1=x", "Mo & #1=x", "Mo & #1=x"},
+        {"Zed", "Zed", "Zed", "Zed"},
+        {" ", " ", "Nickname", "Guest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        game::Main::resetForTests();
+        main = startMain();
+        enter();
+        click("mc_Fb_pop.mc_txt");
+        // Characters as the keyboard sends them: a code point, no key code.
+        for (char ch : std::string(c.typed)) {
+            stage->keyDown(std::uint32_t(static_cast<unsigned char>(ch)), 0);
+            stage->keyUp(std::uint32_t(static_cast<unsigned char>(ch)), 0);
+            loop->drain();
+        }
+        stage->setFocus(nullptr);
+        EXPECT_EQ(main->strPlayer_Name, c.kept);
+        EXPECT_EQ(shownNickname(), c.shown);
+        std::size_t before = countOf("orl_deviceid_insert.php");
+        click("mc_Fb_pop.btnPlayguest");
+        ASSERT_TRUE(pump([&] { return countOf("orl_deviceid_insert.php") == before + 1; }));
+        EXPECT_EQ(field(requestsTo("orl_deviceid_insert.php").back(), "name"), c.sent);
+        ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") >= 1; }));
+    }
+}
+
+TEST_F(LoginTest, LeavingTheFieldWithoutTypingKeepsTheNickname) {
+    server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
+    writePrefs("{\"userid\":\"777\"}");
+    main = startMain();
+    enter();
+    click("mc_Fb_pop.mc_txt");
+    auto input = main->art<rt::TextField>("mc_Fb_pop.mc_txt.txtName");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(stage->focus(), input.get());
+    EXPECT_EQ(input->text(), "");
+    stage->setFocus(nullptr);
+    EXPECT_EQ(main->strPlayer_Name, "Ann");
+    EXPECT_EQ(shownNickname(), "Ann");
+}
+
+TEST_F(LoginTest, CloseReturnsToTheStartScreenAndEnterAsksAgain) {
+    main = startMain();
+    enter();
+    click("mc_Fb_pop.btnClose");
+    EXPECT_FALSE(popup()->visible());
+    EXPECT_TRUE(main->art("mcEnterApp")->visible());
+    enter();
+    EXPECT_EQ(countOf("orl_get_device_userid.php"), 2u);
+}
+
+TEST_F(LoginTest, AnAccountScriptFailureChangesNothing) {
+    server.reply(json("orl_get_device_userid.php"), {500, "-1"});
+    main = startMain();
+    click("mcEnterApp.btnFB.btnFbLogin");
+    ASSERT_TRUE(pump([&] { return countOf("orl_get_device_userid.php") == 1; }));
+    settle(100);
+    EXPECT_FALSE(popup()->visible());
+    EXPECT_TRUE(traced("orl_get_device_userid.php : I/O error"));
+}
+
+TEST_F(LoginTest, OnlyOneRoadRunsAtATime) {
+    main = startMain();
+    enter();
+    main->login()->toCustom_Login();
+    main->login()->toCustom_Login();
+    main->login()->toLogin();
+    ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1; }));
+    settle(50);
+    EXPECT_EQ(countOf("orl_deviceid_insert.php"), 1u);
+    EXPECT_TRUE(journal->linesStartingWith("social login").empty());
+}
+
+// --- the social-network road, through the device stand-in ---
+
+struct SocialCase {
+    const char* name;
+    const char* profile;       // the graph's "me"
+    const char* graphError;    // forced graph error type, or ""
+    const char* loginResult;   // "success", "cancel", "error"
+    const char* byEmail;       // reply of orl_userid.php
+    const char* byDevice;      // reply of orl_get_device_userid.php on the road
+    const char* signUp;        // the sign-up script sent, or "" (none)
+    bool foundByEmail;         // continued with the account found by e-mail
+    bool isNew;
+    const char* userId;        // DataManager::user_id at the end
+    bool backToChoice;
+    std::size_t logins;
+};
+
+const char* kAnn = R"({"id":"10000000000000000001","name":"Ann Lee","first_name":"Ann",
+    "email":"ann@example.com","locale":"en_GB","link":"https://social.example/ann"})";
+const char* kNoMail = R"({"id":"10000000000000000001","name":"Ann Lee","locale":"en_GB"})";
+
+TEST_F(LoginTest, SocialNetworkRoads) {
+    const SocialCase cases[] = {
+        {"found by e-mail", kAnn, "", "success", "\"20000000000000000002\"", "0", "", true, false,
+         "20000000000000000002", false, 1},
+        {"found by e-mail, a long numeric id", kAnn, "", "success", "123456789012345678901234", "0", "", true, false,
+         "123456789012345678901234", false, 1},
+        {"guest upgraded", kAnn, "", "success", "0", "777#Guest", "orl_user_fb_update.php", false, false,
+         "10000000000000000001", false, 1},
+        {"new account", kAnn, "", "success", "\"0\"", "0", "orl_user_ios.php", false, true, "10000000000000000001",
+         false, 1},
+        {"another device's guest", kAnn, "", "success", "0", "999#Other", "orl_user_ios.php", false, true,
+         "10000000000000000001", false, 1},
+        {"no e-mail goes to the device lookup", kNoMail, "", "success", "\"20000000000000000002\"", "777#Guest",
+         "orl_user_fb_update.php", false, false, "10000000000000000001", false, 1},
+        {"graph OAuthException retried once", kAnn, "OAuthException", "success", "0", "0", "", false, false, "",
+         true, 2},
+        {"other graph error", kAnn, "GraphMethodException", "success", "0", "0", "", false, false, "", true, 1},
+        {"login cancelled", kAnn, "", "cancel", "0", "0", "", false, false, "", true, 1},
+        {"login failed", kAnn, "", "error", "0", "0", "", false, false, "", true, 1},
+    };
+    const std::string token = "tok-social-7b3c9e";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Main::resetForTests();
+        DataManager::resetForTests();
+        game::Tracer::resetForTests();
+        journal->clear();
+        writePrefs("{\"userid\":\"777\"}");
+        auto graph = storage.path() / "graph.json";
+        std::ofstream(graph) << "{\"me\": " << c.profile << "}";
+        deviceSettings->set("social.graphFile", graph.string());
+        deviceSettings->set("social.graphError", c.graphError);
+        deviceSettings->set("social.loginResult", c.loginResult);
+        deviceSettings->set("social.accessToken", token);
+        server.reply(json("orl_userid.php"), {200, c.byEmail});
+        server.reply(json("orl_get_device_userid.php"), {200, "0"});
+        main = startMain();
+        enter();
+        server.reply(json("orl_get_device_userid.php"), {200, c.byDevice});
+        std::size_t loads = countOf("load_user_data.php"), byMail = countOf("orl_userid.php");
+        std::size_t ios = countOf("orl_user_ios.php"), upgrade = countOf("orl_user_fb_update.php");
+        std::size_t beats = countOf("orlenz_heartbeat.php");
+
+        click("mc_Fb_pop.btnFbLoginGame");
+        EXPECT_TRUE(busy());
+        if (c.backToChoice) {
+            ASSERT_TRUE(pump([&] { return onChoice(); }));
+            settle(50);
+            EXPECT_EQ(countOf("orl_userid.php"), byMail);
+            EXPECT_EQ(countOf("load_user_data.php"), loads);
+        } else {
+            ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == loads + 1; }));
+            settle(50);
+            EXPECT_TRUE(busy());
+            EXPECT_EQ(DataManager::user_id, c.userId);
+            EXPECT_EQ(main->bNewUser, c.isNew);
+            auto load = requestsTo("load_user_data.php").back();
+            EXPECT_EQ(field(load, "user_id"), c.userId);
+            EXPECT_EQ(field(load, "session"), token);
+            EXPECT_EQ(countOf("orl_userid.php") - byMail, std::string(c.profile) == kNoMail ? 0u : 1u);
+            EXPECT_EQ(countOf("orl_user_ios.php") - ios, std::string(c.signUp) == "orl_user_ios.php" ? 1u : 0u);
+            EXPECT_EQ(countOf("orl_user_fb_update.php") - upgrade,
+                      std::string(c.signUp) == "orl_user_fb_update.php" ? 1u : 0u);
+            if (c.foundByEmail) {
+                EXPECT_EQ(field(requestsTo("orl_userid.php").back(), "email"), "ann@example.com");
+                ASSERT_TRUE(pump([&] { return countOf("orlenz_heartbeat.php") > beats && countOf("orl_user_update.php") > 0; }));
+                auto posted = requestsTo("orlenz_heartbeat.php").back();
+                EXPECT_EQ(posted.method, "POST");
+                EXPECT_EQ(field(posted, "user_id"), c.userId);
+            }
+            if (*c.signUp) {
+                auto signUp = requestsTo(c.signUp).back();
+                EXPECT_EQ(field(signUp, "device_id"), "777");
+                EXPECT_EQ(field(signUp, "sessionKey"), token);
+                EXPECT_EQ(field(signUp, "language"), "en");
+                EXPECT_EQ(field(signUp, "country"), "GB");
+            }
+        }
+        EXPECT_EQ(journal->linesStartingWith("social login ").size() -
+                      journal->linesStartingWith("social login -> ").size(),
+                  c.logins);
+        // The token stays out of the trace log and of prefs.conf.
+        EXPECT_EQ(game::Tracer::getOutput().find(token), std::string::npos);
+        EXPECT_EQ(prefsText(), "{\"userid\":\"777\"}");
+    }
+}
+
+TEST_F(LoginTest, TheSocialButtonLogsOutWhenAlreadyLoggedIn) {
+    main = startMain();
+    enter();
+    bool done = false;
+    social->logInWithReadPermissions({"email"}, [&](const rt::LoginResult&) { done = true; });
+    ASSERT_TRUE(pump([&] { return done; }));
+    ASSERT_TRUE(social->isLoggedIn());
+    click("mc_Fb_pop.btnFbLoginGame");
+    EXPECT_FALSE(social->isLoggedIn());
+    EXPECT_TRUE(onChoice());
+}
+
+} // namespace
