@@ -65,49 +65,22 @@ StepResult Driver::centreOf(const std::string& path, Point& at, std::shared_ptr<
     return StepResult::success();
 }
 
-StepResult Driver::press(const std::string& path) {
+StepResult Driver::pointerAt(const std::string& path, const std::string& done, bool down, bool up) {
     Point at;
     std::shared_ptr<DisplayObject> obj;
     auto r = centreOf(path, at, obj);
     if (!r.ok) return r;
     stage_->pointerMove(at.x, at.y);
-    stage_->pointerDown(at.x, at.y);
+    if (down) stage_->pointerDown(at.x, at.y);
+    if (up) stage_->pointerUp(at.x, at.y);
     loop_.drain();
-    return StepResult::success("pressed " + path);
+    return StepResult::success(done + " " + path);
 }
 
-StepResult Driver::release(const std::string& path) {
-    Point at;
-    std::shared_ptr<DisplayObject> obj;
-    auto r = centreOf(path, at, obj);
-    if (!r.ok) return r;
-    stage_->pointerMove(at.x, at.y);
-    stage_->pointerUp(at.x, at.y);
-    loop_.drain();
-    return StepResult::success("released " + path);
-}
-
-StepResult Driver::moveTo(const std::string& path) {
-    Point at;
-    std::shared_ptr<DisplayObject> obj;
-    auto r = centreOf(path, at, obj);
-    if (!r.ok) return r;
-    stage_->pointerMove(at.x, at.y);
-    loop_.drain();
-    return StepResult::success("moved to " + path);
-}
-
-StepResult Driver::click(const std::string& path) {
-    Point at;
-    std::shared_ptr<DisplayObject> obj;
-    auto r = centreOf(path, at, obj);
-    if (!r.ok) return r;
-    stage_->pointerMove(at.x, at.y);
-    stage_->pointerDown(at.x, at.y);
-    stage_->pointerUp(at.x, at.y);
-    loop_.drain();
-    return StepResult::success("clicked " + path);
-}
+StepResult Driver::press(const std::string& path) { return pointerAt(path, "pressed", true, false); }
+StepResult Driver::release(const std::string& path) { return pointerAt(path, "released", false, true); }
+StepResult Driver::moveTo(const std::string& path) { return pointerAt(path, "moved to", false, false); }
+StepResult Driver::click(const std::string& path) { return pointerAt(path, "clicked", true, true); }
 
 // Decodes UTF-8 into code points; bad bytes become U+FFFD.
 static std::vector<std::uint32_t> codePoints(const std::string& s) {

@@ -52,6 +52,7 @@ public:
     StepResult run(const std::string& step);
 
 private:
+    StepResult pointerAt(const std::string& path, const std::string& done, bool down, bool up);
     StepResult centreOf(const std::string& path, Point& at, std::shared_ptr<DisplayObject>& obj) const;
     std::shared_ptr<Stage> stage_;
     Loop& loop_;
