@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,10 @@ public:
     // Appends a field; a name may repeat. Values become text the way requests carry them.
     FormFields& add(std::string name, std::string value);
     FormFields& add(std::string name, const char* value) { return add(std::move(name), std::string(value)); }
-    FormFields& add(std::string name, std::int64_t value) { return add(std::move(name), textOf(value)); }
-    FormFields& add(std::string name, int value) { return add(std::move(name), textOf(std::int64_t(value))); }
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>, int> = 0>
+    FormFields& add(std::string name, I value) {
+        return add(std::move(name), std::to_string(value));
+    }
     FormFields& add(std::string name, double value) { return add(std::move(name), textOf(value)); }
     FormFields& add(std::string name, bool value) { return add(std::move(name), textOf(value)); }
     // Replaces the first field of that name (or appends one) and drops later ones.

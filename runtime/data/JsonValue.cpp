@@ -202,8 +202,6 @@ private:
 
 } // namespace
 
-JsonValue::JsonValue(std::int64_t n) : type_(Type::Number), number_(double(n)), text_(std::to_string(n)) {}
-
 JsonValue::JsonValue(double d) : type_(Type::Number), number_(d), text_(FormFields::textOf(d)) {}
 
 JsonValue JsonValue::array() {

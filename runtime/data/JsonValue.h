@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,9 @@ public:
     JsonValue() : type_(Type::Null) {}
     JsonValue(std::nullptr_t) : type_(Type::Null) {}
     JsonValue(bool b) : type_(Type::Bool), bool_(b) {}
-    JsonValue(int n) : JsonValue(std::int64_t(n)) {}
-    JsonValue(std::int64_t n);
+    // Any integer type (bool excluded), written in decimal.
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>, int> = 0>
+    JsonValue(I n) : type_(Type::Number), number_(double(n)), text_(std::to_string(n)) {}
     JsonValue(double d);
     JsonValue(std::string s) : type_(Type::String), text_(std::move(s)) {}
     JsonValue(const char* s) : JsonValue(std::string(s ? s : "")) {}

@@ -116,6 +116,9 @@ TEST(FormFieldsTest, IntsAndBooleans) {
     EXPECT_EQ(FormFields::textOf(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
     EXPECT_EQ(FormFields::textOf(true), "true");
     EXPECT_EQ(FormFields::textOf(false), "false");
+    FormFields ints;
+    ints.add("a", std::uint64_t(18446744073709551615ULL)).add("b", std::size_t(3)).add("c", -7LL).add("d", short(-2));
+    EXPECT_EQ(ints.encode(), "a=18446744073709551615&b=3&c=-7&d=-2");
     // A literal string must not be taken for a boolean.
     FormFields f;
     f.add("s", "text");

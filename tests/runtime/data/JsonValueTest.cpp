@@ -181,6 +181,9 @@ TEST(JsonValueTest, BuildingOnlyTouchesTheRightKind) {
     EXPECT_TRUE(o.remove("a"));
     EXPECT_FALSE(o.remove("a"));
     EXPECT_EQ(o.dump(), "{\"b\":2}");
+    EXPECT_EQ(JsonValue(std::uint64_t(18446744073709551615ULL)).asText(), "18446744073709551615");
+    EXPECT_EQ(JsonValue(std::size_t(3)).dump(), "3");
+    EXPECT_EQ(JsonValue(-5LL).asInt(), -5);
 }
 
 } // namespace
