@@ -1,0 +1,70 @@
+#pragma once
+// The dressing room's class-wide side, which outlives every visit to the
+// room: the closet store (the player's items by wardrobe category), the
+// server category ids of those categories, and the saved look (clothing,
+// styles, pet and the pet's accessories) that the player's model wears by
+// default. The player's state fills both at start-up.
+//
+// The lists hold the records themselves (shared), never copies. The screen
+// of the dressing room (its instances, art and wardrobe panel) is a later
+// part of the game; until a wardrobe panel exists, filing an item has no
+// panel to redraw.
+#include "data/Item.h"
+#include "data/Styles.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class DressingRoom {
+public:
+    // --- the saved look ---
+    static ItemPtr& user_default_pet_model();
+    static std::vector<ItemPtr>& user_default_clothing();
+    static StylesPtr& user_default_styles();
+    // Stored only; nothing shows or sends them.
+    static std::vector<ItemPtr>& user_default_pet_accessories();
+
+    // --- the closet store ---
+    // Closet key -> server category id (30 rows).
+    static const std::map<std::string, std::int64_t>& category_id_dict();
+    // Closet key -> the items filed under it, in the order they were filed.
+    static const std::map<std::string, std::vector<ItemPtr>>& category_data_dict();
+    // How many items sort_closet and sort_item have filed.
+    static std::size_t closet_count();
+
+    // The placeholder outfit, made anew: a dress (id 0, dress_short) and
+    // shoes (id 411), art under SERVER_BOUTIQUE_ITEMS.
+    static std::vector<ItemPtr> get_default_clothing();
+    // Keeps the four parts of the saved look (the objects themselves).
+    static void set_user_defaults(std::vector<ItemPtr> clothing, StylesPtr styles, ItemPtr pet,
+                                  std::vector<ItemPtr> pet_accessories);
+    // Replaces the first clothing entry of the same category, else appends.
+    static void update_user_default_clothing(const ItemPtr& item);
+    // Takes out the first clothing entry with that id.
+    static void remove_user_item(std::int64_t id);
+    static void remove_user_pet_model() { user_default_pet_model().reset(); }
+
+    // Files every item of the start-up closet, in order.
+    static void sort_closet(const std::vector<ItemPtr>& items);
+    // Appends the item to the list of its closet key, creating the list.
+    static void sort_item(const ItemPtr& item);
+    // The list of a closet key, created empty when there is none.
+    static std::vector<ItemPtr>& get_category_data(const std::string& closetKey);
+    // The category, or its plural for hat, jacket, purse, scarf, bracelet, ring and mask.
+    static std::string closet_key_for(const std::string& category);
+    // A premium style (hair_styles, colors, eyebrows, lips, eyes), not clothing.
+    static bool item_is_style(const Item& item);
+
+    static void resetForTests();
+
+private:
+    struct Statics;
+    static Statics& statics();
+};
+
+} // namespace game

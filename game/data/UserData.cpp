@@ -1,0 +1,267 @@
+#include "data/UserData.h"
+
+#include "avatar/DressingRoom.h"
+#include "core/Loop.h"
+#include "data/CookieManager.h"
+#include "data/DataManager.h"
+#include "data/LooseRead.h"
+#include "data/StartupData.h"
+#include "data/Styles.h"
+#include "main/Constants.h"
+#include "user_boutique/CleanupController.h"
+#include "util/Tracer.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+std::shared_ptr<UserData>& instanceSlot() {
+    static std::shared_ptr<UserData> instance;
+    return instance;
+}
+
+// A stored value as a whole number, read loosely; nothing when not stored.
+std::optional<std::int64_t> storedInt(const std::optional<rt::StoreValue>& v) {
+    if (!v) return std::nullopt;
+    if (auto* i = std::get_if<std::int64_t>(&*v)) return *i;
+    if (auto* d = std::get_if<double>(&*v)) return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
+    if (auto* b = std::get_if<bool>(&*v)) return *b ? 1 : 0;
+    return loose::intOfText(std::get<std::string>(*v));
+}
+
+// A stored value as a truth value: false, 0, "" and nothing are false.
+bool storedTruth(const std::optional<rt::StoreValue>& v) {
+    if (!v) return false;
+    if (auto* b = std::get_if<bool>(&*v)) return *b;
+    if (auto* i = std::get_if<std::int64_t>(&*v)) return *i != 0;
+    if (auto* d = std::get_if<double>(&*v)) return *d != 0 && !std::isnan(*d);
+    return !std::get<std::string>(*v).empty();
+}
+
+// receivedReward counts as "not received" for false, 0, "0" and "" only.
+bool notReceived(const rt::JsonValue& v) {
+    if (v.isBool()) return !v.boolean();
+    if (v.isNumber()) return v.number() == 0;
+    if (v.isString()) return v.string().empty() || v.string() == "0";
+    return false;
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+std::shared_ptr<UserData> UserData::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<UserData>();
+    return slot;
+}
+
+void UserData::install() {
+    StartupData::getInstance().setProcessor([](const rt::JsonValue& data) { getInstance()->processStartupData(data); });
+}
+
+void UserData::resetForTests() { instanceSlot().reset(); }
+
+bool UserData::bUserDataLoaded() const { return StartupData::getInstance().bUserDataLoaded; }
+
+void UserData::runHook(const std::function<void()>& hook, const char* what) {
+    if (hook) hook();
+    else Tracer::out(std::string("UserData > ") + what + " is not part of this build yet");
+}
+
+void UserData::sendTrack(const std::string& event, const std::string& target) {
+    if (hooks.track) hooks.track(event, target);
+    else Tracer::out("UserData > tracked event " + event + "/" + target + " has no tracker in this build yet");
+}
+
+void UserData::set_visits(std::int64_t n) {
+    visits = n;
+    shopping_welcome = first_time_visit();
+}
+
+bool UserData::first_time_visit() const { return visits <= Constants::FIRSTIE_VISIT_COUNT; }
+
+void UserData::refresh_daily_vars() {
+    didGetBestDressed = false;
+    daily_free_request = false;
+    daily_free_give = false;
+    daily_sponsored_item = false;
+    runHook(hooks.showFreeItemBtn, "the shell's free-item button");
+}
+
+std::string UserData::todayText() {
+    auto* loop = rt::Loop::currentOrNull();
+    rt::LocalDate d = loop ? loop->clock().localDate() : rt::localDateOf(0);
+    return std::to_string(d.year) + "_" + std::to_string(d.month + 1) + "_" + std::to_string(d.date);
+}
+
+void UserData::processStartupData(const rt::JsonValue& o) {
+    if (!o.isObject()) Tracer::out("UserData > processStartupData : the start-up data are not an object");
+    // 1. Profile.
+    user_name = loose::text(o["name"]);
+    first_name = loose::text(o["first_name"]);
+    uid = o["id"].asInt();
+    StartupData::getInstance().bUserDataLoaded = true;
+    ip_address = loose::text(o["ip_address"]);
+    third_party_id = loose::text(o["third_party_id"]);
+    country_code = loose::text(o["country"]);
+    runHook(hooks.externalInit, "the page bridge");
+    // 2. Balances: the shown balance equals the server's for now.
+    level = actual_level = o["level"].asInt();
+    mini_level = actual_mini_level = o["mini_level"].asInt();
+    points = actual_points = o["points"].asInt();
+    fcash = actual_fcash = o["coins"].asInt();
+    // 3.
+    vip_points = o["vip_points"].asInt();
+    week_votes = o["votes"].asInt();
+    day_votes = o["dayVotes"].asInt();
+    // 4.
+    set_visits(o["visits"].asInt());
+    // 5. The my-boutique tutorial is due without a boutique and on every second visit.
+    has_boutique = o["hasBoutique"].truthy();
+    if (!has_boutique || visits == 2) runHook(hooks.setMyBoutiqueFlags, "the my-boutique first-time flags");
+    // 6.
+    has_active_boutique = o["hasActiveBoutique"].equalsOne();
+    boutique_earnings = o["boutiqueEarnings"].asInt();
+    // 7. Team.
+    std::int64_t teamId = o["team"].asInt();
+    team.reset();
+    if (teamId != 0) {
+        auto dm = DataManager::getInstance();
+        const Team* found = dm ? dm->get_team_by_id(teamId) : nullptr;
+        if (found) team = *found;
+        else Tracer::out("UserData > processStartupData : team " + std::to_string(teamId) + " is not in the team list");
+    } else {
+        Tracer::out("UserData > processStartupData : no team");
+    }
+    // 8.
+    can_change_team = o["canChangeTeam"].truthy();
+    prev_team = o["prev_team"].asInt();
+    // 9.
+    show_like_button = !o["like_button_shown"].equalsOne();
+    // 10. Albums.
+    albums = std::vector<Album>();
+    album_lookup = rt::JsonValue();
+    if (o["albums"].isObject()) {
+        album_lookup = o["albums"];
+        for (const auto& [type, id] : o["albums"].members()) albums->emplace_back(type, loose::text(id));
+    }
+    // 11.
+    CleanupController::total_jewels() -= o["cleanupRewards"].asInt();
+    // 12. Closet.
+    closet = std::vector<ItemPtr>();
+    if (o.has("closet")) {
+        std::string why;
+        std::optional<rt::JsonValue> list = o["closet"].isString() ? rt::JsonValue::parse(o["closet"].string(), &why)
+                                                                   : std::nullopt;
+        if (!list || !list->isArray()) {
+            Tracer::out("UserData > processStartupData : the closet is not a JSON list" + (why.empty() ? "" : ": " + why));
+        } else {
+            closet->reserve(list->size());
+            for (const auto& entry : list->elements()) {
+                auto item = std::make_shared<Item>();
+                if (item->parseServerItem(entry)) closet->push_back(std::move(item));
+            }
+            DressingRoom::sort_closet(*closet);
+        }
+    }
+    // 13. Saved look.
+    const rt::JsonValue& look = o["defaultAvatar"];
+    if (look["items"].isArray() && look["items"].size() > 0) {
+        std::vector<ItemPtr> clothing, leashes;
+        ItemPtr pet;
+        for (const auto& entry : look["items"].elements()) {
+            auto item = std::make_shared<Item>();
+            if (!item->parseServerItem(entry)) continue;
+            if (item->category == "pet_models") pet = item;
+            else if (item->category == "leashes") leashes.push_back(item);
+            else clothing.push_back(item);
+        }
+        const rt::JsonValue& style = look["style"];
+        auto styles = Styles::parse_style_string(style.isString() ? std::optional<std::string>(style.string())
+                                                                  : std::nullopt);
+        DressingRoom::set_user_defaults(std::move(clothing), std::move(styles), std::move(pet), std::move(leashes));
+    }
+    // 14. Tracked events.
+    readTracks(o["tracks"]);
+    // 15. Today's visits.
+    countTodaysVisit();
+    // 16. Three-day reward.
+    const rt::JsonValue& reward = o["multiDayReward"];
+    if (reward.isObject()) {
+        three_day_reward_days = reward["consecutiveDays"].asInt();
+        if (three_day_reward_days == 3 && notReceived(reward["receivedReward"]) && visits_today == 1)
+            fcash -= Constants::THREE_DAY_REWARD;
+    }
+    // 17.
+    offline_data = o.has("offline") ? o["offline"] : rt::JsonValue();
+    // 18. Messages (not on the first visit).
+    if (!first_time_visit()) {
+        if (hooks.setMessages) hooks.setMessages(o["messages"]);
+        else Tracer::out("UserData > the message center is not part of this build yet");
+    }
+    // 19. Stored flags.
+    readStoredFlags();
+    // 20. Starting cash comes back as pellets.
+    if (first_time_visit() || shopping_welcome) fcash -= Constants::STARTING_CASH;
+}
+
+void UserData::readTracks(const rt::JsonValue& tracks) {
+    for (const auto& entry : tracks.elements()) {
+        std::string event = loose::text(entry["event"]);
+        std::string target = loose::text(entry["target"]);
+        std::int64_t count = entry["count"].asInt();
+        if (event == "visit" && target == "paris") {
+            paris_welcome = count < 3;
+        } else if (contains(event, "request_free_item") && count > 0) {
+            daily_free_request = true;
+        } else if (contains(event, "give_free_item") && count > 0) {
+            daily_free_give = true;
+        } else if (contains(event, "open_gift_center") && count > 0) {
+            daily_gift_center = true;
+        } else if (event == "shopping_welcome" && target == "first_time") {
+            shopping_welcome = count == 0;
+            if (visits > 2 || actual_fcash < Constants::STARTING_CASH) {
+                shopping_welcome = false;
+                sendTrack("shopping_welcome", "first_time");
+            }
+        } else if (event == "tutorial_end" && target == "first_time") {
+            show_tutorial_end = count == 0;
+            if (visits > 2) {
+                show_tutorial_end = false;
+                sendTrack("tutorial_end", "first_time");
+            }
+        } else if (event == "win" && target == "glamduel") {
+            first_glamduel_won = count > 0;
+        } else if (event == "visit" && target == "glamduel") {
+            new_to_glamduel = count < 3;
+        }
+    }
+}
+
+void UserData::countTodaysVisit() {
+    CookieManager::init();
+    std::string today = todayText();
+    auto last = CookieManager::getValue(CookieManager::LAST_VISIT);
+    auto* lastText = last ? std::get_if<std::string>(&*last) : nullptr;
+    if (!lastText || *lastText != today) {
+        CookieManager::saveValue(CookieManager::LAST_VISIT, today);
+        visits_today = 1;
+    } else {
+        visits_today = storedInt(CookieManager::getValue(CookieManager::VISITS_TODAY)).value_or(0) + 1;
+    }
+    CookieManager::saveValue(CookieManager::VISITS_TODAY, visits_today);
+    if (Constants::DEV_FRESH_DAILY_VISIT_MODE) visits_today = 1;
+}
+
+void UserData::readStoredFlags() {
+    if (storedTruth(CookieManager::getValue(CookieManager::SHOPPING_TIP_SEEN)) && !first_time_visit())
+        shopping_welcome = false;
+    if (storedTruth(CookieManager::getValue(CookieManager::GLAMDUEL_WON))) first_glamduel_won = true;
+    std::int64_t n = storedInt(CookieManager::getValue(CookieManager::GLAMDUEL_VISITS)).value_or(0) + 1;
+    if (n < 4) new_to_glamduel = true;
+}
+
+} // namespace game

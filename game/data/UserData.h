@@ -1,0 +1,141 @@
+#pragma once
+// The player's state for the whole run: profile, the shown and the server
+// balances, closet, decor inventory, friends, A-List, team, boutique,
+// albums, and the daily and first-time flags that decide which welcomes,
+// tips and offers appear. Filled once at start-up from the start-up data
+// by processStartupData, which also counts today's visits in the player's
+// local store and withholds rewards that later drop as pellets.
+//
+// Every value of the start-up data is read loosely: a whole number from a
+// number or a numeric text (anything else is 0), a truth value false for
+// false, 0, null, an absent key and "" and true otherwise; a key of the
+// wrong type gets the field's initial value. Nothing in the data can stop
+// the processing: each step at most writes a trace line.
+//
+// What the processing hands to parts of the game that are built elsewhere
+// (the page bridge, the tracked events, the message center, the shell's
+// free-item button) goes through Hooks; a hook left empty is skipped with
+// a trace line.
+#include "data/Album.h"
+#include "data/Decor.h"
+#include "data/Friend.h"
+#include "data/Item.h"
+#include "data/JsonValue.h"
+#include "data/PurchasableObject.h"
+#include "data/Team.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class UserData {
+public:
+    struct Hooks {
+        std::function<void()> externalInit;                                          // init of External
+        std::function<void()> setMyBoutiqueFlags;                                    // set_my_boutique_flags of Tracker
+        std::function<void(const std::string& event, const std::string& target)> track; // track of Tracker
+        std::function<void(const rt::JsonValue& messages)> setMessages;              // set_messages of MessageCenter
+        std::function<void()> showFreeItemBtn;                                       // show_free_item_btn of the shell
+    };
+
+    static std::shared_ptr<UserData> getInstance();
+    // Plugs processStartupData in as the handler of the start-up data.
+    static void install();
+    static void resetForTests();
+
+    // The start-up data have been handled and the game may open (the flag
+    // start-up polls).
+    bool bUserDataLoaded() const;
+
+    std::string user_name;
+    std::string first_name;
+    std::int64_t uid = 0;
+    std::string third_party_id;
+    std::string ip_address;
+    std::string country_code;
+    std::int64_t level = 0;
+    std::int64_t actual_level = 0;
+    std::int64_t mini_level = 0;
+    std::int64_t actual_mini_level = 0;
+    std::int64_t points = 0;
+    std::int64_t actual_points = 0;
+    std::int64_t fcash = 0;
+    std::int64_t actual_fcash = 0;
+    std::int64_t vip_points = 0;
+    std::int64_t week_votes = 0;
+    std::int64_t day_votes = 0;
+    // Nothing until the start-up data arrived.
+    std::optional<std::vector<ItemPtr>> closet;
+    std::optional<std::vector<FriendPtr>> friends;
+    std::optional<std::vector<FriendPtr>> app_friends;
+    std::optional<std::map<std::string, bool>> lookup_app_friends;
+    std::optional<std::vector<FriendPtr>> non_app_friends;
+    std::map<std::string, bool> a_list_ids;
+    std::optional<std::vector<FriendPtr>> a_list;
+    std::optional<std::vector<FriendPtr>> a_list_active_boutique;
+    std::optional<Team> team;
+    std::int64_t prev_team = 0;
+    std::int64_t last_avatar_id = 0;
+    bool has_boutique = false;
+    bool has_active_boutique = false;
+    std::int64_t boutique_earnings = 0;
+    std::optional<std::vector<Album>> albums;
+    // Album type -> album id, the start-up object itself; null when none.
+    rt::JsonValue album_lookup;
+    std::int64_t pending_fcash_reward = 0;
+    std::int64_t pending_points_reward = 0;
+    std::shared_ptr<PurchasableObject> pending_purchase;
+    bool pending_points_purchase = false;
+    std::int64_t visits = 0;
+    std::int64_t visits_today = 0;
+    std::int64_t three_day_reward_days = 1;
+    bool didGetBestDressed = false;
+    bool daily_free_request = false;
+    bool daily_free_give = false;
+    bool daily_gift_center = false;
+    bool daily_sponsored_item = false;
+    std::int64_t visited_city = 0;
+    rt::JsonValue offline_data;
+    std::int64_t offline_leveling_reward = 0;
+    bool paris_welcome = false;
+    bool leveling_welcome = false;
+    bool shopping_welcome = false;
+    bool show_tutorial_end = false;
+    bool can_change_team = false;
+    bool first_glamduel_won = false;
+    bool new_to_glamduel = false;
+    bool show_like_button = false;
+    std::vector<std::string> a_lists_on;
+    std::map<std::int64_t, DecorPtr> decor_inventory;
+
+    Hooks hooks;
+
+    // Turns the start-up data object into the player's state (every step,
+    // in order, in one pass).
+    void processStartupData(const rt::JsonValue& o);
+    // visits = n; shopping_welcome = first_time_visit().
+    void set_visits(std::int64_t n);
+    // True while visits is at most FIRSTIE_VISIT_COUNT.
+    bool first_time_visit() const;
+    // At the change of day: clears the daily flags (not daily_gift_center).
+    void refresh_daily_vars();
+
+    // Today as the local store keeps it: year, month 1-12 and day joined by
+    // "_", no leading zeros, from the loop's clock.
+    static std::string todayText();
+
+private:
+    void readTracks(const rt::JsonValue& tracks);
+    void countTodaysVisit();
+    void readStoredFlags();
+    void runHook(const std::function<void()>& hook, const char* what);
+    void sendTrack(const std::string& event, const std::string& target);
+};
+
+} // namespace game
