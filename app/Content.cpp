@@ -2,25 +2,46 @@
 
 #include "art/ArtLoader.h"
 #include "display/MovieClip.h"
+#if SV_APP_WITH_GAME
+#include "main/GameLauncher.h"
+#include "main/Main.h"
+#endif
 
+#include <cstdio>
 #include <filesystem>
 
 namespace app {
 
-std::string artFolder() {
-    namespace fs = std::filesystem;
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path exeFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir : {exe.parent_path() / "art", exe.parent_path().parent_path() / "art",
-                         exe.parent_path().parent_path() / "share" / "stylvane" / "art"})
-            if (fs::exists(dir / "demo.svart", ec)) return dir.string();
-    }
-    return SV_BUILD_ART_DIR;
+    return ec ? fs::path() : exe.parent_path();
 }
 
-std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
-                                                std::string& error) {
+// `relative` in the executable's folder or one of the folders above it
+// (an installed program, or a build tree inside the source tree).
+[[maybe_unused]] std::string findUp(const fs::path& relative) {
+    fs::path dir = exeFolder();
+    std::error_code ec;
+    for (int i = 0; i < 5 && !dir.empty(); ++i, dir = dir.parent_path())
+        if (fs::is_regular_file(dir / relative, ec)) return (dir / relative).string();
+    return "";
+}
+
+// The start screen's art package: built beside the other packages, or its source.
+[[maybe_unused]] std::string startArt() {
+    std::error_code ec;
+    fs::path built = fs::path(artFolder()) / "start_screen.svart";
+    if (fs::is_regular_file(built, ec)) return built.string();
+    return findUp("art/packages/start_screen/start_screen.json");
+}
+
+std::shared_ptr<rt::DisplayObject> startDemo(const Options& opts, rt::Stage& stage, rt::Loop& loop,
+                                             std::string& error) {
     std::string path = opts.art.empty() ? artFolder() + "/demo.svart" : opts.art;
     auto loader = std::make_shared<rt::ArtLoader>();
     bool done = false;
@@ -43,6 +64,40 @@ std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& 
     root->setName("root");
     stage.addChild(root);
     return root;
+}
+
+} // namespace
+
+std::string artFolder() {
+    std::error_code ec;
+    fs::path exe = exeFolder();
+    if (!exe.empty()) {
+        for (auto dir : {exe / "art", exe.parent_path() / "art", exe.parent_path() / "share" / "stylvane" / "art"})
+            if (fs::exists(dir / "demo.svart", ec)) return dir.string();
+    }
+    return SV_BUILD_ART_DIR;
+}
+
+std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
+                                                std::string& error) {
+    // --art shows that package instead of the game.
+    if (!opts.art.empty()) return startDemo(opts, stage, loop, error);
+#if SV_APP_WITH_GAME
+    game::GameLauncher::Options game;
+    game.startArt = startArt();
+    if (game.startArt.empty()) {
+        std::fprintf(stderr, "stylvane: the start screen's art is missing; showing the demo\n");
+        return startDemo(opts, stage, loop, error);
+    }
+    game.settingsFile = opts.settingsFile.empty() ? findUp("config/settings.json") : opts.settingsFile;
+    game.server = opts.server;
+    auto main = game::GameLauncher::launch(game, stage, loop, error);
+    if (!main) return nullptr;
+    return main;
+#else
+    // The program is built without the game library: the demo only.
+    return startDemo(opts, stage, loop, error);
+#endif
 }
 
 } // namespace app

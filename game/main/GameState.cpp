@@ -20,4 +20,11 @@ void GameState::resetForTests() {
     Tracer::resetForTests();
 }
 
+void GameState::shutdown() {
+    Main::releaseInstance();
+    DataManager::resetForTests();
+    Services::getInstance().resetForTests();
+    StartupData::getInstance().resetForTests();
+}
+
 } // namespace game

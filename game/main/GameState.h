@@ -7,6 +7,9 @@ namespace game {
 class GameState {
 public:
     static void resetForTests();
+    // The end of a run: lets go of every request, service and singleton
+    // without touching the display tree (which may be going away itself).
+    static void shutdown();
 };
 
 } // namespace game

@@ -40,6 +40,16 @@ void Main::resetForTests() {
     }
 }
 
+void Main::releaseInstance() {
+    if (auto& slot = instanceSlot()) {
+        // Requests go first, while the HTTP client is still there.
+        slot->dataManager.reset();
+        slot->checker_.reset();
+        slot->login_.reset();
+        slot.reset();
+    }
+}
+
 Main::Main() { stop(); }
 
 Main::~Main() = default;

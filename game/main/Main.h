@@ -46,6 +46,8 @@ public:
     // The one Main, made on first use.
     static std::shared_ptr<Main> getInstance();
     static void resetForTests();
+    // Drops the instance without touching the display tree.
+    static void releaseInstance();
 
     Main();
     ~Main() override;

@@ -95,7 +95,7 @@ TEST_F(DataManagerTest, EachReplyOfTheStartupDataRequest) {
         EXPECT_EQ(StartupData::getInstance().bUserDataLoaded, c.loaded);
         EXPECT_EQ(StartupData::getInstance().uid, c.uid);
         EXPECT_EQ(main->bGetUserDataCalled, c.userDataCalled);
-        if (*c.traceText) EXPECT_TRUE(traced(c.traceText)) << Tracer::getOutput();
+        if (*c.traceText) { EXPECT_TRUE(traced(c.traceText)) << Tracer::getOutput(); }
         ASSERT_TRUE(waitFor([&] { return dm->inFlight() == 0; }));
     }
 }
@@ -158,7 +158,7 @@ TEST_F(DataManagerTest, TeamListForms) {
         ASSERT_EQ(dm->teams.has_value(), c.hasTeams);
         if (!c.hasTeams) continue;
         ASSERT_EQ(dm->teams->size(), c.count);
-        if (c.count) EXPECT_EQ((*dm->teams)[0].icon_url, c.icon);
+        if (c.count) { EXPECT_EQ((*dm->teams)[0].icon_url, c.icon); }
     }
 }
 

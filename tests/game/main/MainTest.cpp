@@ -90,7 +90,7 @@ TEST_F(MainTest, OneCheckAtConstructionSetsTheBanner) {
         EXPECT_EQ(r.method, "GET");
         EXPECT_EQ(r.query, "");
         EXPECT_EQ(r.body, "");
-        if (c.bannerShown) EXPECT_EQ(main->getChildIndex(main->art("mc_NotConnected").get()), main->numChildren() - 1);
+        if (c.bannerShown) { EXPECT_EQ(main->getChildIndex(main->art("mc_NotConnected").get()), main->numChildren() - 1); }
     }
 }
 
