@@ -4,6 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
+  fonts-liberation
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev
   libsdl2-dev libsdl2-mixer-dev

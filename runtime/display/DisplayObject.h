@@ -80,8 +80,9 @@ public:
     // Size of the bounds in the parent's space; setting rescales.
     double width() const;
     double height() const;
-    void setWidth(double w);
-    void setHeight(double h);
+    // Text fields resize their box instead of scaling.
+    virtual void setWidth(double w);
+    virtual void setHeight(double h);
 
     // The transform from local space to the parent's.
     Matrix matrix() const;

@@ -555,3 +555,17 @@ void TextField::drawContent(cairo_t* cr) const {
 }
 
 } // namespace rt
+
+namespace rt {
+
+void TextField::setWidth(double w) {
+    if (!(w >= 0) || scaleX() == 0) return;
+    setBoxSize(w / std::abs(scaleX()), boxHeight());
+}
+
+void TextField::setHeight(double h) {
+    if (!(h >= 0) || scaleY() == 0) return;
+    setBoxSize(boxWidth(), h / std::abs(scaleY()));
+}
+
+} // namespace rt

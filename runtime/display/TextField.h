@@ -79,6 +79,9 @@ public:
     double boxWidth() const { return boxW_; }
     double boxHeight() const { return boxH_; }
     void setBoxSize(double w, double h);
+    // Width and height in the parent's space set the box (the text is not scaled).
+    void setWidth(double w) override;
+    void setHeight(double h) override;
 
     double textWidth() const;
     double textHeight() const;

@@ -474,3 +474,22 @@ TEST(TextHtml, RandomMarkupNeverBreaksTheField) {
         EXPECT_EQ(again->text(), tf->text());
     }
 }
+
+TEST(TextBox, WidthAndHeightSetTheBoxNotTheScale) {
+    auto tf = field("Hello");
+    tf->setBoxSize(100, 20);
+    tf->setScaleX(2);
+    tf->setWidth(300); // 300 in the parent's space is a 150 wide box at scale 2
+    EXPECT_DOUBLE_EQ(tf->scaleX(), 2);
+    EXPECT_DOUBLE_EQ(tf->boxWidth(), 150);
+    EXPECT_DOUBLE_EQ(tf->width(), 300);
+    tf->setHeight(50);
+    EXPECT_DOUBLE_EQ(tf->scaleY(), 1);
+    EXPECT_DOUBLE_EQ(tf->boxHeight(), 50);
+    // A plain display object still scales.
+    auto s = std::make_shared<Sprite>();
+    s->graphics().beginFill(0);
+    s->graphics().drawRect(0, 0, 10, 10);
+    s->setWidth(40);
+    EXPECT_DOUBLE_EQ(s->scaleX(), 4);
+}
