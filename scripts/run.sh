@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target stylvane stylvane-server sv_art
+cmake --build --preset default -j "$(nproc)" --target stylvane stylvane-server sv_art sv_server_data
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/stylvane"
 mkdir -p "$data"
@@ -17,7 +17,7 @@ server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
 port=""
 for _ in $(seq 1 100); do
-  port=$(grep -oE '[0-9]{2,5}' "$portfile" | head -n1 || true)
+  port=$(sed -nE 's|.*listening on http://[^:]+:([0-9]+).*|\1|p' "$portfile" | head -n1)
   [ -n "$port" ] && break
   kill -0 $server 2>/dev/null || { echo "the local server did not start; see $data/server.log"; exit 1; }
   sleep 0.1
