@@ -98,7 +98,9 @@ void Main::showStartScreen(bool shown) {
 }
 
 void Main::Init() {
-    if (auto banner = art("mc_NotConnected")) banner->setVisible(false);
+    // The check made just before may have failed at once (no request could
+    // start): its banner stays up.
+    if (auto banner = art("mc_NotConnected"); banner && !lastCheckFailed_) banner->setVisible(false);
     if (auto splash = art("mc_splash")) splash->setVisible(false);
     if (auto popup = art<rt::MovieClip>("mc_Fb_pop")) {
         popup->gotoAndStop(1);
@@ -190,6 +192,7 @@ void Main::checkInternetConnection() {
 
 void Main::checker_success(rt::Event&) {
     bResultReceived = true;
+    lastCheckFailed_ = false;
     auto banner = art("mc_NotConnected");
     if (banner && banner->visible()) {
         banner->setVisible(false);
@@ -199,6 +202,7 @@ void Main::checker_success(rt::Event&) {
 
 void Main::checker_error(rt::Event&) {
     bResultReceived = true;
+    lastCheckFailed_ = true;
     auto banner = art("mc_NotConnected");
     if (banner && !banner->visible()) {
         banner->setVisible(true);

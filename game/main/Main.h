@@ -113,6 +113,7 @@ private:
     bool keepAwake_ = false;
     bool invokeLogged_ = false;
     bool handedOver_ = false;
+    bool lastCheckFailed_ = false;
     bool started_ = false;
 };
 

@@ -113,7 +113,12 @@ TEST(GuestE2E, TheProgramRegistersAGuest) {
     gametest::LocalServer server(SV_SERVER_BIN);
     ASSERT_TRUE(server.ok()) << server.error();
     gametest::ScratchFolder dir;
-    std::map<std::string, std::string> env{{"XDG_DATA_HOME", dir.path().string()}};
+    // In a sanitizer build the program reports fontconfig's one-time
+    // allocations at exit, as the test binaries would without their list.
+    auto supp = dir.path() / "lsan.supp";
+    std::ofstream(supp) << "leak:libfontconfig.so\nleak:libSDL2-2.0.so\n";
+    std::map<std::string, std::string> env{{"XDG_DATA_HOME", dir.path().string()},
+                                           {"LSAN_OPTIONS", "suppressions=" + supp.string()}};
     auto probe = gametest::ProgramRun::run(
         SV_APP_BIN, {"--headless", "--server", server.url(), "--step", "wait mcEnterApp.btnFB.btnFbLogin 3"}, env);
     if (probe.exitCode != 0) GTEST_SKIP() << "the program does not start the game yet: " << probe.output;

@@ -103,6 +103,15 @@ TEST_F(MainTest, StartedWithTheServerDownTheBannerShows) {
     EXPECT_TRUE(main->bannerShown());
 }
 
+TEST_F(MainTest, ACheckThatCannotStartFailsAtOnce) {
+    game::Services::getInstance().http.reset();
+    auto main = startMain();
+    // No turn of the loop was needed: the error came inside check().
+    EXPECT_TRUE(main->bResultReceived);
+    EXPECT_TRUE(main->bannerShown());
+    EXPECT_EQ(countOf("orlenz_heartbeat.php"), 0u);
+}
+
 TEST_F(MainTest, BeforeTheHandOverOnlyTheFirstCheckRuns) {
     server.reply(json("orlenz_heartbeat.php"), {503, "down"});
     auto main = startMain();
@@ -151,7 +160,9 @@ TEST_F(MainTest, AfterTheHandOverTheHeartbeatPollsOneAtATimeAndMovesTheBanner) {
     }));
     EXPECT_EQ(main->getChildIndex(main->art("mc_NotConnected").get()), main->numChildren() - 1);
 
-    // A tap hides it; a later failed check shows it again.
+    // A tap hides it; a later failed check shows it again. No check is out
+    // while the tap happens: the next one starts on a frame.
+    ASSERT_TRUE(waitFor([&] { return main->bResultReceived; }));
     click("mc_NotConnected");
     EXPECT_FALSE(main->bannerShown());
     ASSERT_TRUE(waitFor([&] {

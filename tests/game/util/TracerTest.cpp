@@ -1,5 +1,6 @@
 #include "util/Tracer.h"
 
+#include "display/TextField.h"
 #include "main/Constants.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,17 @@ TEST_F(TracerTest, TheLogIsCappedByDroppingTheOldestWholeLines) {
 TEST_F(TracerTest, AnOverlongLineIsCut) {
     Tracer::out(std::string(Tracer::kMaxLineBytes + 500, 'y'));
     EXPECT_EQ(Tracer::getOutput(), "\n" + std::string(Tracer::kMaxLineBytes, 'y') + " [cut]");
+}
+
+TEST_F(TracerTest, AnAttachedFieldGetsEachLineAndADroppedFieldNothing) {
+    auto field = std::make_shared<rt::TextField>();
+    Tracer::setOutput(field);
+    Tracer::addSecret("secret-token-1");
+    Tracer::out("one secret-token-1");
+    EXPECT_EQ(field->text(), "\none [redacted]");
+    field.reset();
+    Tracer::out("two");
+    EXPECT_EQ(Tracer::getOutput(), "\none [redacted]\ntwo");
 }
 
 TEST_F(TracerTest, RedactAppliesToAnyText) {
