@@ -58,7 +58,6 @@ std::shared_ptr<Main> GameLauncher::launch(const Options& options, rt::Stage& st
     auto journal = std::make_shared<rt::DeviceJournal>();
     auto browser = std::make_shared<rt::BrowserOpener>(deviceSettings, journal);
 
-    GameState::resetForTests();
     Constants::useSettings(settings);
     auto& services = Services::getInstance();
     services.http = std::make_shared<rt::HttpClient>(loop);
