@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kRequests = 1000;
 constexpr int kInFlight = 8;
+// A type the server does not compress, so its own cost stays out of the figures.
+const char* const kReplyType = "application/octet-stream";
 
 rt::FormFields formFor(int n) {
     rt::FormFields f;
@@ -36,7 +38,7 @@ void report(benchmark::State& state, const svtest::TestHttpServer& server, int f
 
 void BM_HttpClientFormPosts(benchmark::State& state) {
     svtest::TestHttpServer server;
-    server.reply("/post", {200, "ok"});
+    server.reply("/post", {200, "ok", kReplyType});
     const std::string url = server.url("/post");
     rt::Loop loop(std::make_shared<rt::RealClock>());
     rt::HttpClient client(loop);
@@ -53,6 +55,8 @@ void BM_HttpClientFormPosts(benchmark::State& state) {
                 if (e.type() == rt::IOEvents::IO_ERROR) ++failures;
                 ++done;
                 if (started < kRequests) launch(slot);
+                // Without this the loop would first sit out its wait before runUntil sees the count.
+                if (done == kRequests) loop.quit();
             };
             req->addEventListener(rt::Event::COMPLETE, next);
             req->addEventListener(rt::IOEvents::IO_ERROR, next);
@@ -75,7 +79,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 // easy handle per post, the multi's own poll as the wait.
 void BM_CurlMultiDirect(benchmark::State& state) {
     svtest::TestHttpServer server;
-    server.reply("/post", {200, "ok"});
+    server.reply("/post", {200, "ok", kReplyType});
     const std::string url = server.url("/post");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURLM* multi = curl_multi_init();

@@ -28,8 +28,8 @@ struct Transfer {
     std::uint64_t id = 0;
     std::weak_ptr<HttpRequest> request;
     Loop* loop = nullptr; // non-owning; the loop outlives the client
-    std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<CURLU, UrlPolicy::Target::UrlFree> url;
     std::string sendBody;
     std::string reply;
     std::size_t limit = 0;
@@ -39,6 +39,8 @@ struct Transfer {
     curl_off_t seenDown = 0;
     curl_off_t seenUp = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // Last, so it goes first: it points into the members above.
+    std::unique_ptr<CURL, EasyDeleter> easy;
 
     void touch() { lastActivity = loop->now(); }
 };
@@ -173,10 +175,13 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
                 ++it;
             }
         }
+        std::uint64_t before = nextId;
         for (auto& o : done) {
             if (closed) return;
             deliver(o);
         }
+        // Requests started by listeners go out now rather than on the next turn.
+        if (!closed && nextId != before) curl_multi_perform(multi->handle(), &running);
     }
 
     static void deliver(Outcome& o) {
@@ -238,7 +243,8 @@ HttpStart HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
     if (!t->easy) return refuse("curl_easy_init failed");
     CURL* e = t->easy.get();
 
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    t->url = std::move(target->parsed);
+    curl_easy_setopt(e, CURLOPT_CURLU, t->url.get());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, target->scheme.c_str());
     // Redirects are followed to https only, so a reply never leads to plain http.
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

@@ -10,10 +10,6 @@ namespace rt {
 
 namespace {
 
-struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-
 std::string part(CURLU* u, CURLUPart which) {
     char* text = nullptr;
     if (curl_url_get(u, which, &text, 0) != CURLUE_OK || !text) return {};
@@ -55,14 +51,15 @@ std::optional<UrlPolicy::Target> UrlPolicy::check(const std::string& url, std::s
         if (reason) *reason = std::move(why);
         return std::nullopt;
     };
-    std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
-    if (!u) return refuse("out of memory");
-    CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
-    if (rc != CURLUE_OK) return refuse(std::string("bad URL: ") + curl_url_strerror(rc));
     Target t;
-    t.scheme = part(u.get(), CURLUPART_SCHEME);
+    t.parsed.reset(curl_url());
+    CURLU* u = t.parsed.get();
+    if (!u) return refuse("out of memory");
+    CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    if (rc != CURLUE_OK) return refuse(std::string("bad URL: ") + curl_url_strerror(rc));
+    t.scheme = part(u, CURLUPART_SCHEME);
     if (t.scheme != "http" && t.scheme != "https") return refuse("scheme \"" + t.scheme + "\" is not allowed");
-    t.host = part(u.get(), CURLUPART_HOST);
+    t.host = part(u, CURLUPART_HOST);
     // Host names are not case-sensitive.
     std::transform(t.host.begin(), t.host.end(), t.host.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });

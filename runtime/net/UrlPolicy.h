@@ -2,6 +2,9 @@
 // Which addresses requests may go to: https anywhere (certificates checked),
 // plain http only to the loopback host (127.0.0.0/8, ::1, localhost), no
 // other scheme.
+#include <curl/curl.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +17,11 @@ public:
         std::string scheme; // "http" or "https"
         std::string host;   // as the URL parser normalised it ("[::1]" for IPv6)
         bool loopback = false;
+        struct UrlFree {
+            void operator()(CURLU* u) const { curl_url_cleanup(u); }
+        };
+        // The parsed address, handed to curl as it is, so what was checked is what is fetched.
+        std::unique_ptr<CURLU, UrlFree> parsed;
     };
 
     // The parsed target, or the reason the address is refused in *reason.

@@ -43,6 +43,24 @@ std::multimap<std::string, std::string> parsedFields(const std::string& text) {
     return {params.begin(), params.end()};
 }
 
+// The server library listens with a backlog of 5, so a burst of new
+// connections loses SYNs and waits a second for the retry. Find the listening
+// socket on that port and listen again with a longer queue.
+void enlargeBacklog(int port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening) continue;
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) continue;
+        if (ntohs(addr.sin_port) == port) {
+            ::listen(fd, SOMAXCONN);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 std::string RecordedRequest::header(const std::string& lowerName) const {
@@ -68,6 +86,7 @@ TestHttpServer::TestHttpServer()
     server_->Delete(".*", handler);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
+    enlargeBacklog(port_);
     // The socket listens from here on; connections wait in the backlog until accepted.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only reaches a server that is running, so wait for it.
