@@ -1,4 +1,4 @@
-// Linked into every test binary of the sanitizer build. These libraries keep
+// Linked into every program and test of the sanitizer build. These libraries keep
 // one-time allocations for the life of the process: fontconfig frees its
 // configuration only in FcFini and SDL its per-thread error text only in
 // SDL_Quit, and nothing calls either at exit. The patterns name those

@@ -5,6 +5,9 @@ target_compile_options(sv_options INTERFACE
 if(SV_SANITIZE)
   target_compile_options(sv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(sv_options INTERFACE -fsanitize=address,undefined)
+  # Every program and test built with the sanitizers ignores the process-lifetime
+  # allocations of a few system libraries.
+  target_sources(sv_options INTERFACE ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.cpp)
 endif()
 
 set(SV_SOURCE_DIR ${CMAKE_SOURCE_DIR})
@@ -18,9 +21,6 @@ function(sv_test)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
-  endif()
-  if(SV_SANITIZE)
-    list(APPEND T_SOURCES ${SV_SOURCE_DIR}/tests/LeakSuppressions.cpp)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE sv_options GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
