@@ -216,7 +216,7 @@ HttpClient::~HttpClient() { impl_->shutdown(); }
 std::size_t HttpClient::inFlight() const { return impl_->transfers.size(); }
 
 void HttpClient::waitForActivity(double ms) {
-    if (!impl_->transfers.empty()) impl_->multi->wait(ms);
+    impl_->multi->wait(ms);
     impl_->pump();
 }
 
