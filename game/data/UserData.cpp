@@ -2,6 +2,7 @@
 
 #include "avatar/DressingRoom.h"
 #include "core/Loop.h"
+#include "data/ClosetReader.h"
 #include "data/CookieManager.h"
 #include "data/DataManager.h"
 #include "data/LooseRead.h"
@@ -153,17 +154,13 @@ void UserData::processStartupData(const rt::JsonValue& o) {
     // 12. Closet.
     closet = std::vector<ItemPtr>();
     if (o.has("closet")) {
-        std::string why;
-        std::optional<rt::JsonValue> list = o["closet"].isString() ? rt::JsonValue::parse(o["closet"].string(), &why)
-                                                                   : std::nullopt;
-        if (!list || !list->isArray()) {
-            Tracer::out("UserData > processStartupData : the closet is not a JSON list" + (why.empty() ? "" : ": " + why));
+        std::string why = "not a text";
+        std::optional<std::vector<ItemPtr>> items =
+            o["closet"].isString() ? ClosetReader::read(o["closet"].string(), &why) : std::nullopt;
+        if (!items) {
+            Tracer::out("UserData > processStartupData : the closet is not a JSON list: " + why);
         } else {
-            closet->reserve(list->size());
-            for (const auto& entry : list->elements()) {
-                auto item = std::make_shared<Item>();
-                if (item->parseServerItem(entry)) closet->push_back(std::move(item));
-            }
+            closet = std::move(*items);
             DressingRoom::sort_closet(*closet);
         }
     }
