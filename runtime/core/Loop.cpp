@@ -41,7 +41,12 @@ void Loop::post(std::function<void()> fn) {
         woken_ = true;
     }
     cv_.notify_one();
-    if (waiter_) waiter_->wake();
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiter = waiter_;
+    }
+    if (waiter) waiter->wake();
 }
 
 Loop::TaskId Loop::schedule(double delayMs, std::function<void()> fn) {
@@ -111,7 +116,10 @@ void Loop::removePump(TaskId id) {
     });
 }
 
-void Loop::setWaiter(std::shared_ptr<Waiter> waiter) { waiter_ = std::move(waiter); }
+void Loop::setWaiter(std::shared_ptr<Waiter> waiter) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiter_ = std::move(waiter);
+}
 
 void Loop::runPosted() {
     std::vector<std::function<void()>> batch;
@@ -187,21 +195,33 @@ void Loop::drain() {
     }
 }
 
-void Loop::runOnce(double maxWaitMs) {
+void Loop::turn() {
     runPosted();
     runPumps();
     double now = clock_->now();
     // Fire what is due; bound the batch so one turn stays short.
     for (int i = 0; i < 256 && fireNextDue(now); ++i) {
     }
+}
+
+void Loop::sleep(double maxWaitMs) {
     double wait = std::clamp(nextDeadline() - clock_->now(), 0.0, std::max(0.0, maxWaitMs));
     if (wait <= 0 || quit_) return;
-    if (waiter_) {
-        waiter_->wait(wait);
-    } else {
+    std::shared_ptr<Waiter> waiter;
+    {
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait_for(lock, std::chrono::duration<double, std::milli>(wait), [&] { return woken_; });
+        waiter = waiter_;
+        if (!waiter) {
+            cv_.wait_for(lock, std::chrono::duration<double, std::milli>(wait), [&] { return woken_; });
+            return;
+        }
     }
+    waiter->wait(wait);
+}
+
+void Loop::runOnce(double maxWaitMs) {
+    turn();
+    sleep(maxWaitMs);
 }
 
 void Loop::run() {
@@ -227,11 +247,14 @@ bool Loop::runUntil(const std::function<bool()>& pred, double ms) {
     }
     double end = clock_->now() + ms;
     quit_ = false;
-    while (!pred()) {
+    // The predicate is checked after each turn, before sleeping, so a reply that
+    // makes it true ends the wait at once.
+    while (true) {
+        turn();
+        if (pred()) return true;
         if (clock_->now() >= end || quit_) return false;
-        runOnce(std::min(10.0, end - clock_->now()));
+        sleep(std::min(10.0, end - clock_->now()));
     }
-    return true;
 }
 
 void Loop::advance(double ms) {

@@ -95,6 +95,10 @@ private:
         bool removed = false;
     };
     void runPosted();
+    // One turn: posted tasks, pumps, then what has fallen due.
+    void turn();
+    // Waits for work, at most maxWaitMs.
+    void sleep(double maxWaitMs);
     void runPumps();
     bool fireNextDue(double upTo);
     void runFrame();
