@@ -5,6 +5,8 @@
 #if SV_APP_WITH_GAME
 #include "main/GameLauncher.h"
 #include "main/Main.h"
+#include "main/Services.h"
+#include "system/Lifecycle.h"
 #endif
 
 #include <cstdio>
@@ -97,6 +99,17 @@ std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& 
 #else
     // The program is built without the game library: the demo only.
     return startDemo(opts, stage, loop, error);
+#endif
+}
+
+void windowActivation(bool active) {
+#if SV_APP_WITH_GAME
+    if (auto life = game::Services::getInstance().lifecycle) {
+        if (active) life->activate();
+        else life->deactivate();
+    }
+#else
+    (void)active;
 #endif
 }
 

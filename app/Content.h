@@ -13,6 +13,8 @@ namespace app {
 // Puts the content on the stage; nullptr with a reason when it cannot.
 std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
                                                 std::string& error);
+// The window gained or lost focus (or was minimised or restored).
+void windowActivation(bool active);
 // The program's own art folder: next to the executable, or the build tree's.
 std::string artFolder();
 

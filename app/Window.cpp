@@ -138,7 +138,7 @@ void Window::pumpEvents() {
                 for (int k = 1; k < len && i + k < s.size(); ++k)
                     cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
                 i += len;
-                std::uint32_t key = cp < 128 ? static_cast<std::uint32_t>(std::toupper(int(cp))) : 0;
+                std::uint32_t key = rt::Keyboard::codeForChar(cp);
                 stage_->keyDown(cp, key);
                 stage_->keyUp(cp, key);
             }

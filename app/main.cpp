@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         window->onClose([&loop] { loop.quit(); });
+        window->onActivate(app::windowActivation);
     }
 
     std::string error;

@@ -61,6 +61,16 @@ struct Keyboard {
     static constexpr std::uint32_t BACKSPACE = 8, TAB = 9, ENTER = 13, SHIFT = 16, CONTROL = 17, ESCAPE = 27,
                                    SPACE = 32, END = 35, HOME = 36, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40,
                                    DELETE_ = 46;
+    // The key code a typed character carries: letters, digits, space and
+    // enter have their own; punctuation and the rest carry 0 (a code like 37
+    // would read as an arrow key).
+    static constexpr std::uint32_t codeForChar(std::uint32_t cp) {
+        if (cp == '\n' || cp == '\r') return ENTER;
+        if (cp == ' ') return SPACE;
+        if (cp >= 'a' && cp <= 'z') return cp - 'a' + 'A';
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) return cp;
+        return 0;
+    }
 };
 
 class FocusEvent : public Event {

@@ -109,9 +109,8 @@ StepResult Driver::type(const std::string& path, const std::string& text) {
     if (!r.ok) return r;
     if (stage_->focus() != obj.get()) stage_->setFocus(obj);
     for (std::uint32_t cp : codePoints(text)) {
-        std::uint32_t key = cp == '\n' ? Keyboard::ENTER : (cp < 128 ? static_cast<std::uint32_t>(std::toupper(int(cp))) : 0);
-        stage_->keyDown(cp, key);
-        stage_->keyUp(cp, key);
+        stage_->keyDown(cp, Keyboard::codeForChar(cp));
+        stage_->keyUp(cp, Keyboard::codeForChar(cp));
         loop_.drain();
     }
     return StepResult::success("typed into " + path);

@@ -102,10 +102,10 @@ TEST_F(DriverFixture, TypeIntoAnInputField) {
         seen.push_back(k.charCode);
         EXPECT_EQ(field->text().size() + 1, seen.size());
     });
-    auto r = driver.run("type nick Ann Lee");
+    auto r = driver.run("type nick Ann &Lee%#");
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(field->text(), "Ann Lee");
-    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(field->text(), "Ann &Lee%#"); // punctuation is not read as arrow or end keys
+    EXPECT_EQ(seen.size(), 10u);
     EXPECT_EQ(stage->focus(), field.get());
     EXPECT_FALSE(driver.run("type root hello").ok); // not a text field
 }
