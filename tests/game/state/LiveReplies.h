@@ -2,7 +2,7 @@
 // Real replies of the local game server for record tests: one seeded
 // server in memory for the whole test binary, a guest account on it, and
 // the game's addresses built as they are for a run against it.
-#include "state/LocalServer.h"
+#include "state/ServerProcess.h"
 
 #include "data/PlayerState.h"
 #include "main/Constants.h"
@@ -20,9 +20,9 @@ class LiveReplies : public ::testing::Test {
 protected:
     static inline const std::string kGuest = "rec0test0guest";
 
-    static LocalServer& server() {
-        static std::unique_ptr<LocalServer> s = [] {
-            auto made = std::make_unique<LocalServer>(":memory:");
+    static ServerProcess& server() {
+        static std::unique_ptr<ServerProcess> s = [] {
+            auto made = std::make_unique<ServerProcess>(":memory:");
             made->get("/testing/json/orl_deviceid_insert.php?device_id=" + kGuest + "&name=Rec%20Guest");
             return made;
         }();

@@ -1,7 +1,8 @@
 #pragma once
 // The local game server as its own process on a free loopback port, for
-// tests that need its real replies: started from SV_SERVER_BIN with a
-// database file (or :memory:), stopped with SIGTERM and reaped when the
+// tests that need its real replies or a database file of their own shaping:
+// started from SV_SERVER_BIN with a database file (or :memory:), stopped
+// with SIGTERM and reaped when the
 // object goes. Only the process this object started is ever signalled.
 #include <httplib.h>
 
@@ -22,9 +23,9 @@ extern char** environ;
 
 namespace gametest {
 
-class LocalServer {
+class ServerProcess {
 public:
-    explicit LocalServer(const std::string& db, bool seed = true) {
+    explicit ServerProcess(const std::string& db, bool seed = true) {
 #ifndef SV_SERVER_BIN
         throw std::runtime_error("this test binary was built without the local server");
 #else
@@ -57,9 +58,9 @@ public:
         client_->set_read_timeout(10, 0);
 #endif
     }
-    ~LocalServer() { stop(); }
-    LocalServer(const LocalServer&) = delete;
-    LocalServer& operator=(const LocalServer&) = delete;
+    ~ServerProcess() { stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -6,7 +6,7 @@
 // data, and the fetches that follow, and compares the player's state with
 // what the database holds. The device's wall time is set by hand: day 1,
 // day 1 again, day 2.
-#include "state/LocalServer.h"
+#include "state/ServerProcess.h"
 #include "state/SqliteFile.h"
 
 #include "common/ScratchFolder.h"
@@ -56,11 +56,11 @@ protected:
         db = (folder.path() / "game.db").string();
         {
             // The server makes its schema and seed; the player signs up as a guest.
-            gametest::LocalServer first(db);
+            gametest::ServerProcess first(db);
             first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) + "&name=Ada%20Lane");
         }
         shapePlayer();
-        server = std::make_unique<gametest::LocalServer>(db, false);
+        server = std::make_unique<gametest::ServerProcess>(db, false);
     }
     void TearDown() override {
         endRun();
@@ -266,7 +266,7 @@ protected:
 
     gametest::ScratchFolder folder;
     std::string db;
-    std::unique_ptr<gametest::LocalServer> server;
+    std::unique_ptr<gametest::ServerProcess> server;
     std::int64_t me = 0, hat = 0, dress = 0, dog = 0, leash = 0, team = 0;
     std::shared_ptr<rt::ManualClock> clock;
     std::unique_ptr<rt::Loop> loop;
