@@ -1,7 +1,7 @@
 #pragma once
 // Settings for the device stand-ins (social network, browser, push, save
 // dialog, ...), filled by the app from its settings file and command line.
-// Plain text values under dotted keys; docs/runtime-services.md lists the keys.
+// Plain text values under dotted keys; docs/runtime.md ("Device stand-ins") lists the keys.
 #include <cstdint>
 #include <map>
 #include <string>

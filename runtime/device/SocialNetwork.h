@@ -7,7 +7,7 @@
 // is journalled only as a redaction. Graph requests are answered from the
 // JSON file social.graphFile, an object whose members are graph paths ("me",
 // "me/friends") and whose values are the replies; errors come as the JSON
-// text {"error":{"type":...,"message":...}}. docs/runtime-services.md lists
+// text {"error":{"type":...,"message":...}}. docs/runtime.md ("Device stand-ins") lists
 // every key.
 #include <functional>
 #include <memory>
