@@ -1,4 +1,5 @@
 #include "data/ReplyForm.h"
+#include "util/Text.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,13 +7,6 @@
 namespace game {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 std::optional<double> numberText(const std::string& raw) {
     std::string t = trim(raw);

@@ -1,4 +1,5 @@
 #include "main/AccountScripts.h"
+#include "util/Text.h"
 
 #include "core/Loop.h"
 #include "data/FormFields.h"
@@ -10,17 +11,6 @@
 #include "util/Tracer.h"
 
 namespace game {
-
-namespace {
-
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-} // namespace
 
 AccountScripts::~AccountScripts() {
     for (auto& [id, r] : requests_) r->cancel();
