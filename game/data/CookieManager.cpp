@@ -36,7 +36,13 @@ void CookieManager::init() {
     std::string error;
     rt::LocalStore::Options options;
     options.asker = s.asker;
-    s.store = rt::LocalStore::open(Services::getInstance().storageFolder, name, options, &error);
+    const auto& folder = Services::getInstance().storageFolder;
+    s.store.reset();
+    if (folder.empty()) {
+        Tracer::out("CookieManager > init : no storage folder; " + name + " is kept for this run only");
+        return;
+    }
+    s.store = rt::LocalStore::open(folder, name, options, &error);
     if (!s.store) {
         Tracer::out("CookieManager > init : the store " + name + " could not be opened: " + error);
         return;

@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/ReplyForm.h"
 #include "data/StartupData.h"
+#include "data/UserData.h"
 #include "main/Constants.h"
 #include "main/Main.h"
 #include "main/Services.h"
@@ -45,6 +46,8 @@ double wallNow() {
 } // namespace
 
 std::shared_ptr<DataManager> DataManager::create(const std::shared_ptr<Main>& main) {
+    // The start-up data become the player's state.
+    UserData::install();
     instanceSlot() = std::make_shared<DataManager>(main);
     return instanceSlot();
 }
@@ -183,24 +186,61 @@ void DataManager::get_user_data_FirstTime() {
     auto out = make_request(Constants::SERVER_JSON + "load_user_data.php" + timeQuery());
     make_loader();
     std::weak_ptr<DataManager> self = weak_from_this();
-    send(std::move(out), [self](const std::string& body) {
+    // A first request that fails in any way (a status other than 0, a body
+    // that is no envelope, an I/O error) does not open the game with an
+    // empty state, which would send a returning player down the new
+    // player's road: the login popup comes back to its choice instead.
+    auto failed = [self](const std::string& why) {
+        auto m = self.lock();
+        if (!m) return;
+        Tracer::out("DataManager > get_user_data_FirstTime : " + why + "; back to the login choice");
+        if (auto main = m->main_.lock()) main->startupDataFailed();
+    };
+    send(
+        std::move(out),
+        [self, failed](const std::string& body) {
+            auto s = self.lock();
+            if (!s) return;
+            s->afterTeams([self, body, failed] {
+                auto me = self.lock();
+                if (!me) return;
+                bool answered = false;
+                onEnvelope(
+                    "get_user_data_FirstTime", body,
+                    [&](const Envelope& e) {
+                        answered = true;
+                        if (auto main = me->main_.lock()) main->bGetUserDataCalled = true;
+                        StartupData::getInstance().processStartupData(e.data["userData"]);
+                    },
+                    [&](const Envelope&) {
+                        answered = true;
+                        failed("the start-up data were refused");
+                    });
+                if (!answered) failed("the start-up data could not be read");
+            });
+        },
+        [self, failed] {
+            auto s = self.lock();
+            if (!s) return;
+            s->afterTeams([failed] { failed("the start-up data did not arrive"); });
+        });
+}
+
+void DataManager::get_user_data(std::function<void()> checkFirstScreen) {
+    auto out = make_request(Constants::SERVER_JSON + "load_user_data.php" + timeQuery());
+    make_loader();
+    std::weak_ptr<DataManager> self = weak_from_this();
+    send(std::move(out), [self, checkFirstScreen](const std::string& body) {
         auto s = self.lock();
         if (!s) return;
-        s->afterTeams([self, body] {
+        s->afterTeams([self, body, checkFirstScreen] {
             auto me = self.lock();
             if (!me) return;
-            onEnvelope(
-                "get_user_data_FirstTime", body,
-                [self](const Envelope& e) {
-                    auto m = self.lock();
-                    if (!m) return;
-                    if (auto main = m->main_.lock()) main->bGetUserDataCalled = true;
-                    StartupData::getInstance().processStartupData(e.data["userData"]);
-                },
-                [](const Envelope&) {
-                    // Start-up goes on with whatever player state there is.
-                    StartupData::getInstance().bUserDataLoaded = true;
-                });
+            onEnvelope("get_user_data", body, [&](const Envelope& e) {
+                auto main = me->main_.lock();
+                if (main && !main->bGetUserDataCalled) StartupData::getInstance().processStartupData(e.data["userData"]);
+                if (checkFirstScreen) checkFirstScreen();
+            });
         });
     });
 }
@@ -291,6 +331,33 @@ std::string DataManager::GetHeartBeat() {
     send(ownBody("orlenz_heartbeat.php", false), {});
     return "";
 }
+
+// --- the fetches that follow the start-up data (on this frame, in StartupRequests) ---
+
+void DataManager::get_startup_data(const StartupRequests::Handlers& handlers) {
+    StartupRequests::get_startup_data(handlers);
+}
+
+void DataManager::get_cities_data(std::function<void(const rt::XmlDocument&)> callback) {
+    StartupRequests::get_cities_data(std::move(callback));
+}
+
+void DataManager::get_friends(std::function<void(const rt::JsonValue&)> success) {
+    StartupRequests::get_friends(std::move(success));
+}
+
+void DataManager::get_a_list(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail,
+                             std::function<void()> ended) {
+    StartupRequests::get_a_list(std::move(success), std::move(fail), std::move(ended));
+}
+
+void DataManager::load_decor_category_data() { StartupRequests::load_decor_category_data(); }
+
+std::string DataManager::GetFree_Items() { return StartupRequests::GetFree_Items(); }
+
+void DataManager::process_free_item(const std::string& text) { StartupRequests::process_free_item(text); }
+
+ItemPtr DataManager::free_item() const { return StartupRequests::free_item(); }
 
 void DataManager::send_alert(const std::string& message) {
     auto out = make_request(Constants::SERVER_SERVICES + "alert.php");

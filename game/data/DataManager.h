@@ -12,6 +12,9 @@
 // the token is registered with the trace log as a secret.
 #include "data/Envelope.h"
 #include "data/FormFields.h"
+#include "data/Item.h"
+#include "data/StartupRequests.h"
+#include "data/XmlDocument.h"
 #include "data/JsonValue.h"
 #include "data/Team.h"
 
@@ -91,7 +94,12 @@ public:
     std::size_t inFlight() const { return requests_.size(); }
 
     // --- start-up and account requests ---
+    // The player's start-up data. A failed request brings the login popup
+    // back to its choice (Main::startupDataFailed) instead of opening the game.
     void get_user_data_FirstTime();
+    // The shell's later request: the data are processed only while the first
+    // request has not succeeded; every success then runs the first-screen check.
+    void get_user_data(std::function<void()> checkFirstScreen = {});
     void process_teams();
     void Insert_New_User(const rt::FormFields& profile);
     void Update_New_User(const rt::FormFields& profile);
@@ -99,6 +107,18 @@ public:
     std::string GetHeartBeat();
     // The first team with that id, or nothing.
     const Team* get_team_by_id(std::int64_t id) const;
+
+    // --- the fetches that follow the start-up data (see StartupRequests) ---
+    void get_startup_data(const StartupRequests::Handlers& handlers);
+    void get_cities_data(std::function<void(const rt::XmlDocument&)> callback);
+    void get_friends(std::function<void(const rt::JsonValue&)> success);
+    void get_a_list(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail = {},
+                    std::function<void()> ended = {});
+    void load_decor_category_data();
+    std::string GetFree_Items();
+    void process_free_item(const std::string& text);
+    // Today's free offer item, or nothing.
+    ItemPtr free_item() const;
 
     // The developer alert: `message` and the whole trace log (secrets redacted).
     void send_alert(const std::string& message);

@@ -122,6 +122,8 @@ void LoginPopup::showChoice() {
     });
 }
 
+void LoginPopup::backToChoice() { showChoice(); }
+
 void LoginPopup::showBusy() {
     if (auto p = popup()) p->gotoAndStop(2);
 }

@@ -65,6 +65,9 @@ public:
     void GetUserIDFromDeviceId();
     void GetUserID_Device(const std::string& body);
 
+    // Back to the choice after a road could not bring the player's data in.
+    void backToChoice();
+
     // The popup's frames: 1 the choice, 2 busy.
     bool onChoice() const;
     const std::shared_ptr<AccountScripts>& scripts() const { return scripts_; }

@@ -50,7 +50,17 @@ void Main::releaseInstance() {
     }
 }
 
-Main::Main() { stop(); }
+Main::Main() {
+    stop();
+    // The parts of the hand-over that exist in this build; the program or a
+    // test may replace them.
+    hooks.requestFreeItem = [](Main&) {
+        if (auto dm = DataManager::getInstance()) dm->process_free_item(dm->GetFree_Items());
+    };
+    hooks.getStartupData = [](Main&) {
+        if (auto dm = DataManager::getInstance()) dm->get_startup_data({});
+    };
+}
 
 Main::~Main() = default;
 
@@ -244,6 +254,11 @@ void Main::UserDataLoded() {
     setParameters();
     handedOver_ = true;
     dispatchEvent(HANDED_OVER);
+}
+
+void Main::startupDataFailed() {
+    bGetUserDataCalled = false;
+    if (login_) login_->backToChoice();
 }
 
 void Main::setParameters() {

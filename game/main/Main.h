@@ -74,6 +74,10 @@ public:
     void Init();
     void checkInternetConnection();
     void UserDataLoded();
+    // The first request for the player's data failed: the login popup goes
+    // back to its choice so that the player can try again; the game does
+    // not open.
+    void startupDataFailed();
     void startup();
 
     // --- lifecycle (wired by the program to the platform's events) ---

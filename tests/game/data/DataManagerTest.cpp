@@ -69,7 +69,8 @@ TEST_F(DataManagerTest, EachReplyOfTheStartupDataRequest) {
     const StartupCase cases[] = {
         {"success", {200, R"({"status":0,"data":{"userData":{"id":"77","name":"Ann"}}})"}, true, 77, true, ""},
         {"success as text", {200, R"({"status":"0","data":{"userData":{"id":12}}})"}, true, 12, true, ""},
-        {"failure status", {200, R"({"status":-1030,"message":"no such user"})"}, true, 0, false,
+        // A refused first request does not open the game: the login choice comes back.
+        {"failure status", {200, R"({"status":-1030,"message":"no such user"})"}, false, 0, false,
          "status -1030 E_NO_SUCH_USER : no such user"},
         {"undecodable", {200, "<html>oops</html>"}, false, 0, false, "undecodable reply"},
         {"empty body", {200, ""}, false, 0, false, "undecodable reply"},

@@ -152,12 +152,12 @@ protected:
         dm->get_user_data_FirstTime();
         ASSERT_TRUE(svtest::waitForReplies(*loop, *http, [] { return game::StartupData::getInstance().bUserDataLoaded; },
                                            20000));
-        game::StartupRequests::GetFree_Items();
+        dm->process_free_item(dm->GetFree_Items());
         bool cities = false, aList = false;
         game::StartupRequests::Handlers handlers;
         handlers.cityDataReceived = [&] { cities = true; };
         handlers.aListEnded = [&] { aList = true; };
-        game::StartupRequests::get_startup_data(handlers);
+        dm->get_startup_data(handlers);
         ASSERT_TRUE(svtest::waitForReplies(
             *loop, *http, [&] { return cities && aList && game::DecorCategories::loaded() && dm->inFlight() == 0; },
             20000));
