@@ -2,8 +2,8 @@
 // Puts the player's state and the records kept for the run back to their
 // state before start-up: UserData, the local store, the dressing room's
 // closet store and saved look, the cleanup jewels, the city list, the decor
-// categories and the free offer item. For tests, between cases (beside
-// GameState::resetForTests, which resets start-up, settings and services).
+// categories and the free offer item. GameState::resetForTests calls it with
+// the rest of the game's state.
 namespace game {
 
 class PlayerState {

@@ -1,6 +1,7 @@
 #include "main/GameState.h"
 
 #include "data/DataManager.h"
+#include "data/PlayerState.h"
 #include "data/StartupData.h"
 #include "data/Team.h"
 #include "main/Constants.h"
@@ -12,6 +13,7 @@ namespace game {
 
 void GameState::resetForTests() {
     Main::resetForTests();
+    PlayerState::resetForTests();
     DataManager::resetForTests();
     StartupData::getInstance().resetForTests();
     Team::resetForTests();

@@ -16,13 +16,13 @@ extern char** environ;
 
 namespace gametest {
 
-LocalServer::LocalServer(const std::string& program, const std::vector<std::string>& extra) {
+LocalServer::LocalServer(const std::string& program, const std::vector<std::string>& extra, const std::string& db) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error_ = "no pipe";
         return;
     }
-    std::vector<std::string> args{program, "--host", "127.0.0.1", "--port", "0", "--db", ":memory:"};
+    std::vector<std::string> args{program, "--host", "127.0.0.1", "--port", "0", "--db", db};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -9,9 +9,10 @@ namespace gametest {
 
 class LocalServer {
 public:
-    // Starts `program` with --port 0 --db :memory: and the extra arguments;
+    // Starts `program` with --port 0 --db `db` and the extra arguments;
     // ok() is false (with error()) when it did not report its port.
-    explicit LocalServer(const std::string& program, const std::vector<std::string>& extra = {});
+    explicit LocalServer(const std::string& program, const std::vector<std::string>& extra = {},
+                         const std::string& db = ":memory:");
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
