@@ -112,6 +112,7 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
         if (entry->capture == capturePhase) snapshot.push_back(entry);
     std::vector<ListenerId> expired;
     std::string type = e.type();
+    std::weak_ptr<void> alive = life_;
     for (auto& entry : snapshot) {
         if (entry->removed) continue;
         if (entry->weak && entry->life.expired()) {
@@ -120,6 +121,7 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
         }
         auto fn = entry->fn; // the listener may remove itself (and its closure) while running
         fn(e);
+        if (alive.expired()) return; // a listener destroyed this dispatcher
         if (e.isImmediatePropagationStopped()) break;
     }
     for (auto& id : expired) removeEventListener(type, id, capturePhase);

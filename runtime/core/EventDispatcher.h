@@ -90,6 +90,9 @@ public:
     }
 
 protected:
+    // Expires when this dispatcher is destroyed: code that dispatches from a
+    // member checks it afterwards, since a listener may have freed the object.
+    std::weak_ptr<void> lifeToken() const { return life_; }
     // Runs the listeners registered for `e.type()` in the given phase.
     void invokeListeners(Event& e, bool capturePhase);
     virtual void onListenerCountChanged(const std::string& /*type*/) {}
@@ -108,6 +111,7 @@ private:
     void addWeakListener(const std::string& type, ListenerId id, std::weak_ptr<void> life, Listener fn,
                          bool useCapture, int priority);
     std::map<std::string, std::vector<std::shared_ptr<Entry>>> listeners_;
+    std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };
 
 } // namespace rt

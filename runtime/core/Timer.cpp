@@ -50,8 +50,10 @@ void Timer::tick() {
     bool last = repeatCount_ > 0 && count_ >= repeatCount_;
     if (!last) arm(due_ + std::max(delay_, 1.0));
     else running_ = false;
+    auto alive = lifeToken();
     Event e(TimerEvents::TIMER);
     dispatchEvent(e);
+    if (alive.expired()) return; // a listener dropped the timer
     if (last) {
         Event done(TimerEvents::TIMER_COMPLETE);
         dispatchEvent(done);

@@ -109,3 +109,24 @@ TEST(EventDispatcher, TargetsAndPayload) {
     EXPECT_EQ(copy->target(), nullptr);
     EXPECT_EQ(*copy->dataAs<std::string>(), "hello");
 }
+
+// A listener may drop the last owner of the dispatcher it runs on; the
+// dispatch must then end without touching the freed dispatcher, even when a
+// weak listener that died meanwhile is waiting to be cleared out.
+TEST(EventDispatcher, ListenerThatFreesItsDispatcher) {
+    struct Owner {
+        int calls = 0;
+        void on(Event&) { ++calls; }
+    };
+    auto dead = std::make_shared<Owner>();
+    auto d = std::make_unique<EventDispatcher>();
+    d->addEventListener("e", std::weak_ptr<Owner>(dead), &Owner::on);
+    int later = 0;
+    d->addEventListener("e", [&](Event&) { d.reset(); });
+    d->addEventListener("e", [&](Event&) { ++later; });
+    dead.reset();
+    Event e("e");
+    d->dispatchEvent(e);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(later, 0);
+}

@@ -134,3 +134,32 @@ TEST(Clock, RealClockRunsForwardFromAGivenWallTime) {
     EXPECT_GE(c.now(), a);
     EXPECT_NE(c.secureRandom(), c.secureRandom());
 }
+
+// A screen that owns its timer may drop it from the timer's own listener: on
+// the last tick that must not go on to dispatch on the freed timer.
+TEST_F(ManualLoop, TimerDroppedByItsOwnListenerStaysSilent) {
+    struct Case {
+        int repeats;
+        const char* dropOn;
+        int expectTicks;
+        int expectCompletes;
+    };
+    for (Case c : {Case{1, "timer", 1, 0}, Case{3, "timer", 1, 0}, Case{2, "timerComplete", 2, 1}}) {
+        SCOPED_TRACE(std::string(c.dropOn) + " x" + std::to_string(c.repeats));
+        auto owned = std::make_unique<Timer>(100, c.repeats);
+        int ticks = 0, completes = 0;
+        owned->addEventListener(TimerEvents::TIMER, [&](Event&) {
+            ++ticks;
+            if (std::string(c.dropOn) == TimerEvents::TIMER) owned.reset();
+        });
+        owned->addEventListener(TimerEvents::TIMER_COMPLETE, [&](Event&) {
+            ++completes;
+            owned.reset();
+        });
+        owned->start();
+        loop.advance(1000);
+        EXPECT_EQ(ticks, c.expectTicks);
+        EXPECT_EQ(completes, c.expectCompletes);
+        EXPECT_EQ(owned, nullptr);
+    }
+}
