@@ -44,6 +44,12 @@ bool textFits(std::string_view text, TextKind kind) {
         for (char c : text)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
         return validUtf8(text);
+    case TextKind::Lines:
+        for (char c : text) {
+            bool space = c == '\n' || c == '\r' || c == '\t';
+            if ((static_cast<unsigned char>(c) < 0x20 && !space) || c == 0x7f) return false;
+        }
+        return validUtf8(text);
     }
     return false;
 }

@@ -28,6 +28,7 @@ private:
 // What characters a text field may hold.
 enum class TextKind {
     Line,   // any printable text without control characters
+    Lines,  // printable text that may also hold line breaks and tabs (logs)
     Key,    // letters, digits, '_', '-', '.'
     Digits, // decimal digits only
 };

@@ -1,6 +1,7 @@
 // Credits, experience, the Fast Pass, the like reward, tracked events,
 // developer alerts and albums.
 
+#include "Database.h"
 #include "TestServer.h"
 
 namespace svs::test {
@@ -108,6 +109,20 @@ TEST_F(RewardScripts, AlertsAndAlbumsAreKept) {
     EXPECT_EQ(s.status(S("save_album.php"), s.with(p, {{"album_type", "looks"}, {"album_id", "a2"}})), 0);
     EXPECT_EQ(s.status(S("save_album.php"), s.with(p, {{"album_type", "holiday"}, {"album_id", "a3"}})), -1);
     EXPECT_EQ(s.userData(p)["albums"], json({{"looks", "a2"}}));
+}
+
+TEST_F(RewardScripts, AnAlertKeepsItsMultiLineTraceLog) {
+    // The client sends the newest lines of its trace log, line breaks and all.
+    const std::string log = "DataManager > buy_item\n\tstatus -1\r\nRunway > ready\n";
+    EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"message", "No items received by enter_contest.php"}, {"content", log}})),
+              0);
+    auto kept = s.server->database().transaction(
+        [](Tx& tx) { return tx.queryText("SELECT content FROM alerts ORDER BY id DESC LIMIT 1"); });
+    EXPECT_EQ(kept.value_or("(none)"), log);
+    EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"message", "m"}, {"content", std::string("a\x01b")}})), -1)
+        << "other control characters are still refused";
+    EXPECT_EQ(s.status(S("alert.php"), s.with(p, {{"message", "two\nlines"}, {"content", "log"}})), -1)
+        << "the message itself is one line";
 }
 
 } // namespace

@@ -98,7 +98,7 @@ void addRewardScripts(ScriptTable& t) {
     // they carry is capped.
     t.add(folder::kServices, "alert.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
         std::string message = c.fields.text("message", 1024);
-        std::string content = c.fields.optText("content", 256 * 1024).value_or("");
+        std::string content = c.fields.optText("content", 256 * 1024, TextKind::Lines).value_or("");
         if (content.size() > 64 * 1024) content.resize(64 * 1024);
         return c.db.transaction([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
