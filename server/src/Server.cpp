@@ -11,6 +11,9 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -75,8 +78,15 @@ std::string contentTypeFor(const std::string& path) {
 
 } // namespace
 
+// A numeric loopback address (127.0.0.0/8 or ::1), or "localhost"; a name
+// that only looks like one ("127.x.example") may resolve to any address.
 bool isLoopbackHost(const std::string& host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
 }
 
 struct Server::Impl {

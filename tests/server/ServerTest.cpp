@@ -75,6 +75,24 @@ TEST(ServerFaults, OffUnlessEnabledAndOnlyOnLoopback) {
     EXPECT_THROW(exposed.start("0.0.0.0", 0), std::runtime_error);
 }
 
+TEST(ServerFaults, LoopbackMeansALoopbackAddress) {
+    // A name that merely starts like a loopback address may resolve anywhere.
+    struct Case {
+        const char* host;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1", true},         {"127.4.5.6", true},       {"::1", true},
+        {"localhost", true},         {"127.evil.example", false}, {"127.0.0.1.example", false},
+        {"1270.0.0.1", false},       {"0.0.0.0", false},        {"10.0.0.1", false},
+        {"::", false},               {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
+    ServerConfig config;
+    config.faultsEnabled = true;
+    Server named(config);
+    EXPECT_THROW(named.start("127.evil.example", 0), std::runtime_error);
+}
+
 TEST(ServerResources, FilesFromTheDataFolderOnly) {
     fs::path data = tempDir("data");
     fs::create_directories(data / "images" / "decor");
