@@ -8,8 +8,15 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 namespace rt {
+
+// The parser's direct way into an object's members, so that each member goes
+// in at constant cost instead of a search through the members before it.
+struct JsonValueMembers {
+    static std::vector<JsonValue::Member>& of(JsonValue& v) { return v.members_; }
+};
 
 namespace {
 
@@ -174,10 +181,18 @@ private:
             return true;
         }
         JsonValue& top = stack_.back();
-        if (top.isArray())
+        if (top.isArray()) {
             top.push(std::move(v));
+            return true;
+        }
+        // A repeated key keeps its first place and takes the later value.
+        auto& members = JsonValueMembers::of(top);
+        auto& index = indexes_.back();
+        auto [at, fresh] = index.try_emplace(keys_.back(), members.size());
+        if (fresh)
+            members.emplace_back(std::move(keys_.back()), std::move(v));
         else
-            top.set(std::move(keys_.back()), std::move(v));
+            members[at->second].second = std::move(v);
         return true;
     }
     bool open(JsonValue container) {
@@ -187,17 +202,21 @@ private:
         }
         stack_.push_back(std::move(container));
         keys_.emplace_back();
+        indexes_.emplace_back();
         return true;
     }
     bool close() {
         JsonValue done = std::move(stack_.back());
         stack_.pop_back();
         keys_.pop_back();
+        indexes_.pop_back();
         return put(std::move(done));
     }
 
     std::vector<JsonValue> stack_;
     std::vector<std::string> keys_;
+    // Per open object: member name to its place.
+    std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
 };
 
 } // namespace

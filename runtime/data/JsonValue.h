@@ -99,6 +99,7 @@ public:
     bool operator==(const JsonValue& other) const;
 
 private:
+    friend struct JsonValueMembers;
     struct AbsentTag {};
     explicit JsonValue(AbsentTag) : type_(Type::Absent) {}
     static const JsonValue& absent();

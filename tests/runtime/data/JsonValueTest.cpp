@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -187,3 +188,23 @@ TEST(JsonValueTest, BuildingOnlyTouchesTheRightKind) {
 }
 
 } // namespace
+
+// A reply of a megabyte with many members must not freeze the loop: reading
+// members one after the other costs the same whatever came before them. The
+// bound is loose; searching the earlier members for each new one takes
+// well over a minute for this size.
+TEST(JsonValue, ManyMembersParseInLinearTime) {
+    const int n = 100000;
+    std::string text = "{";
+    for (int i = 0; i < n; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"k7\":\"again\"}";
+    auto start = std::chrono::steady_clock::now();
+    auto v = JsonValue::parse(text);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(v.has_value());
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(v->size(), std::size_t(n));
+    EXPECT_EQ(v->members()[7].first, "k7");
+    EXPECT_EQ((*v)["k7"].string(), "again");
+    EXPECT_EQ((*v)["k99999"].asInt(), 99999);
+}
