@@ -99,12 +99,20 @@ struct Server::Impl {
     httplib::Server http;
 
     explicit Impl(ServerConfig c)
-        : config(std::move(c)), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
+        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
         migrate(db);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
         for (const auto& spec : config.faultSpecs) faults.add(spec);
         addAllScripts(scripts);
         setup();
+    }
+
+    // An empty token, or the guests' placeholder "null", would let a social
+    // player through the session check without one.
+    static ServerConfig checked(ServerConfig c) {
+        if (c.socialToken.empty() || c.socialToken == "null")
+            throw std::invalid_argument("the social-network token must not be empty or \"null\"");
+        return c;
     }
 
     std::string hostOf(const httplib::Request& req) const {

@@ -93,6 +93,19 @@ TEST(ServerFaults, LoopbackMeansALoopbackAddress) {
     EXPECT_THROW(named.start("127.evil.example", 0), std::runtime_error);
 }
 
+TEST(ServerIdentity, AnEmptyOrPlaceholderTokenIsRefusedAtStart) {
+    // With either, a social player who sends no session (or the guests'
+    // "null") would pass the session check.
+    for (const char* token : {"", "null"}) {
+        ServerConfig config;
+        config.socialToken = token;
+        EXPECT_THROW(Server{config}, std::invalid_argument) << '"' << token << '"';
+    }
+    ServerConfig config;
+    config.socialToken = "t";
+    EXPECT_NO_THROW(Server{config});
+}
+
 TEST(ServerResources, FilesFromTheDataFolderOnly) {
     fs::path data = tempDir("data");
     fs::create_directories(data / "images" / "decor");
