@@ -11,6 +11,7 @@
 #include <chrono>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace svs::test {
@@ -35,6 +36,12 @@ TEST(ServerLoad, FiftyClientsAddUpExactly) {
     std::vector<std::pair<std::int64_t, std::int64_t>> buyable; // id, price
     for (const auto& i : catalogue.items)
         if (i.level == 0 && !i.restrictions && i.category != "backgrounds") buyable.emplace_back(i.id, i.price);
+    // The reseller earns only on what its boutique's models wear.
+    std::set<std::int64_t> worn;
+    for (const auto& player : catalogue.players)
+        if (player.key == kReseller)
+            for (const auto& model : player.models) worn.insert(model.items.begin(), model.items.end());
+    ASSERT_FALSE(worn.empty());
 
     std::string xml = s.body(X("ClockXML.php"), {});
     std::smatch m;
@@ -74,10 +81,11 @@ TEST(ServerLoad, FiftyClientsAddUpExactly) {
             Form f = s.ident(l.key);
             std::string path;
             int kind = k % 4;
-            std::int64_t voteLook = 0, value = 0, price = 0;
+            std::int64_t voteLook = 0, value = 0, price = 0, boughtId = 0;
             if (kind == 0) {
                 auto [id, p] = buyable[next() % buyable.size()];
                 price = p;
+                boughtId = id;
                 path = S("buy_item.php");
                 f["itemid"] = std::to_string(id);
                 f["reseller_id"] = kReseller;
@@ -129,7 +137,8 @@ TEST(ServerLoad, FiftyClientsAddUpExactly) {
                 if (r->body == "shopping=true") {
                     l.coins -= price;
                     std::lock_guard lock(poolMutex);
-                    if (price > 0) expectedEarnings += std::max<std::int64_t>(1, price * 10 / 100);
+                    if (price > 0 && worn.count(boughtId))
+                        expectedEarnings += std::max<std::int64_t>(1, price * 10 / 100);
                 } else if (r->body != "-6" && r->body != "-1032") {
                     ++l.failures;
                 }

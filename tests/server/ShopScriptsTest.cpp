@@ -155,14 +155,48 @@ TEST_F(ShopScripts, UnbuyableItemIsRefused) {
     EXPECT_EQ(s.body(S("buy_item.php"), s.with(p, {{"itemid", "1007"}})), "-1");
 }
 
-TEST_F(ShopScripts, ASaleInAnOpenBoutiqueEarnsItsOwner) {
-    const std::string owner = "100000000001001";
-    ASSERT_EQ(s.body(S("buy_item.php"), s.with(p, {{"itemid", "1003"}, {"reseller_id", owner}})), "shopping=true");
-    json earnings = s.envelope(S("get_boutique_earnings.php"), s.ident(owner));
-    EXPECT_EQ(earnings["data"]["boutiqueEarnings"], 85 / 10);
-    EXPECT_EQ(s.envelope(S("get_boutique_earnings.php"), s.ident(owner))["data"]["boutiqueEarnings"], 0);
-    EXPECT_EQ(s.body(S("buy_item.php"), s.with(p, {{"itemid", "1004"}, {"reseller_id", "nobody"}})), "shopping=true")
-        << "an unknown reseller earns nothing but does not block the sale";
+TEST_F(ShopScripts, ASaleInAnOpenBoutiqueEarnsItsOwnerForWhatItsModelsWear) {
+    // Items of the first category cost 40 + 15 i: 1001 is 55, 1002 is 70,
+    // 1003 is 85, so a share of 1003 is 8.
+    const std::string owner = "3131";
+    s.guest(owner);
+    ASSERT_EQ(s.status(S("get_user_boutique.php"), s.with(owner, {{"owner_id", owner}, {"initial_load", "true"}})), 0);
+    auto model = [&](const std::string& items, const std::string& placed) {
+        return s.status(S("update_my_boutique_model.php"),
+                        s.with(owner, {{"model_id", "0"}, {"floor", "1"}, {"placed", placed}, {"scale", "1"},
+                                       {"x_pos", "10"}, {"y_pos", "10"}, {"z_pos", "0"}, {"items", items},
+                                       {"styles", ""}}));
+    };
+    ASSERT_EQ(model("1000,1003", "1"), 0);
+    ASSERT_EQ(model("1002", "0"), 0) << "a model taken off the floor";
+    auto launched = s.client->Post(("/testing/protected/services_ipad/launch_my_boutique.php?client_key=null&session="
+                                    "null&entry_floor=1&user_id=" +
+                                    owner)
+                                       .c_str(),
+                                   tinyPng(120, 77), "application/octet-stream");
+    ASSERT_TRUE(launched);
+    ASSERT_EQ(json::parse(launched->body)["status"], 0);
+    auto earnings = [&] {
+        return s.envelope(S("get_boutique_earnings.php"), s.ident(owner))["data"]["boutiqueEarnings"].get<int>();
+    };
+    struct Case {
+        const char* item;
+        const char* reseller;
+        int earned;
+    } cases[] = {
+        {"1003", "3131", 8},   // worn by a placed model
+        {"1001", "3131", 0},   // sold nowhere in that boutique
+        {"1002", "3131", 0},   // worn only by a model that is not placed
+        {"1004", "nobody", 0}, // an unknown reseller earns nothing but does not block the sale
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.body(S("buy_item.php"), s.with(p, {{"itemid", c.item}, {"reseller_id", c.reseller}})),
+                  "shopping=true")
+            << c.item;
+        EXPECT_EQ(earnings(), c.earned) << c.item << " from " << c.reseller;
+    }
+    EXPECT_EQ(s.body(S("buy_item.php"), s.with(owner, {{"itemid", "1003"}, {"reseller_id", owner}})), "shopping=true");
+    EXPECT_EQ(earnings(), 0) << "no share of one's own purchase";
 }
 
 TEST_F(ShopScripts, BuyingDecor) {

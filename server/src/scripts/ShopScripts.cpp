@@ -169,11 +169,17 @@ Reply buyItem(ScriptContext& c) {
         if (level < item->level) throw ScriptError(-5, "level too low");
         spendCoins(tx, who.id, item->price);
         tx.exec("INSERT INTO closet (account_id, item_id, acquired_ms) VALUES (?, ?, ?)", who.id, itemId, c.now);
-        // A sale in another player's open boutique earns its owner a share.
-        if (reseller && *reseller != who.key) {
+        // A sale in another player's open boutique earns its owner a share,
+        // but only for an item one of its placed models wears: the client
+        // names the reseller, so the claim is checked, not trusted.
+        if (reseller && *reseller != who.key && item->price > 0) {
             if (auto owner = findAccount(tx, *reseller)) {
+                bool worn = tx.count("SELECT COUNT(*) FROM boutique_models m JOIN boutiques b ON b.id = m.boutique_id "
+                                     "WHERE b.account_id = ? AND b.active = 1 AND m.placed = 1 AND "
+                                     "(',' || m.items || ',') LIKE ('%,' || ? || ',%')",
+                                     *owner, itemId) > 0;
                 std::int64_t share = std::max<std::int64_t>(1, item->price * rule::kResellerPercent / 100);
-                if (item->price > 0)
+                if (worn)
                     tx.exec("UPDATE boutiques SET earnings = earnings + ? WHERE account_id = ? AND active = 1", share,
                             *owner);
             }
