@@ -9,7 +9,9 @@
 namespace rt {
 
 namespace {
-thread_local Loop* tlsCurrent = nullptr;
+// The loops alive on this thread, oldest first; the last is the current one.
+// Loops may end in any order, so each takes itself out wherever it stands.
+thread_local std::vector<Loop*> tlsLoops;
 std::atomic<Loop::TaskId> nextId{1};
 Loop::TaskId freshId() { return nextId.fetch_add(1); }
 } // namespace
@@ -17,22 +19,21 @@ Loop::TaskId freshId() { return nextId.fetch_add(1); }
 Loop::Loop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
     if (!clock_) clock_ = std::make_shared<RealClock>();
     serial_ = freshId();
-    previous_ = tlsCurrent;
-    tlsCurrent = this;
+    tlsLoops.push_back(this);
     lastFrame_ = frameEpoch_ = clock_->now();
     nextFrame_ = lastFrame_ + frameInterval();
 }
 
 Loop::~Loop() {
-    if (tlsCurrent == this) tlsCurrent = previous_;
+    std::erase(tlsLoops, this);
 }
 
 Loop& Loop::current() {
-    if (!tlsCurrent) throw std::logic_error("no rt::Loop on this thread");
-    return *tlsCurrent;
+    if (tlsLoops.empty()) throw std::logic_error("no rt::Loop on this thread");
+    return *tlsLoops.back();
 }
 
-Loop* Loop::currentOrNull() { return tlsCurrent; }
+Loop* Loop::currentOrNull() { return tlsLoops.empty() ? nullptr : tlsLoops.back(); }
 
 void Loop::post(std::function<void()> fn) {
     {

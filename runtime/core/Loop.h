@@ -105,7 +105,6 @@ private:
     double nextDeadline() const;
 
     std::shared_ptr<Clock> clock_;
-    Loop* previous_ = nullptr;
     std::uint64_t serial_ = 0;
 
     std::mutex mutex_;

@@ -163,3 +163,18 @@ TEST_F(ManualLoop, TimerDroppedByItsOwnListenerStaysSilent) {
         EXPECT_EQ(owned, nullptr);
     }
 }
+
+// The current loop is the newest one still alive, whatever order loops go in.
+TEST(LoopCurrent, NewestLiveLoopWhateverTheOrderOfDestruction) {
+    Loop* outer = Loop::currentOrNull();
+    auto a = std::make_unique<Loop>(std::make_shared<ManualClock>());
+    auto b = std::make_unique<Loop>(std::make_shared<ManualClock>());
+    auto c = std::make_unique<Loop>(std::make_shared<ManualClock>());
+    EXPECT_EQ(Loop::currentOrNull(), c.get());
+    b.reset(); // from the middle
+    EXPECT_EQ(Loop::currentOrNull(), c.get());
+    c.reset();
+    EXPECT_EQ(Loop::currentOrNull(), a.get()); // not the freed b
+    a.reset();
+    EXPECT_EQ(Loop::currentOrNull(), outer);
+}
