@@ -473,6 +473,10 @@ void Graphics::draw(cairo_t* cr) const {
         if (item.fill) {
             if (item.bitmap) {
                 if (item.bitmap->disposed()) continue;
+                // A flat matrix squeezes the picture to nothing; handing Cairo
+                // its inverse would put the whole context into an error state.
+                double det = item.bitmapMatrix.determinant();
+                if (!std::isfinite(det) || std::fabs(det) < 1e-12) continue;
                 cairo_pattern_t* pat = cairo_pattern_create_for_surface(item.bitmap->surface());
                 Matrix inv = item.bitmapMatrix.inverted();
                 cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};

@@ -232,3 +232,25 @@ TEST(GraphicsDraw, BitmapFillRepeatsOrStretchesItsEdge) {
         EXPECT_TRUE(g.hitTest({7, 1}));
     }
 }
+
+// A bitmap fill whose matrix cannot be inverted (a scale of 0, as a package
+// may hold) draws nothing, and must leave the drawing context usable: what is
+// drawn after it still shows.
+TEST(GraphicsDraw, FlatBitmapFillMatrixLeavesLaterDrawingIntact) {
+    auto tile = std::make_shared<BitmapData>(2, 2, false, 0xFFFF0000);
+    for (Matrix flat : {Matrix{0, 0, 0, 0, 0, 0}, Matrix{1, 2, 2, 4, 0, 0}, Matrix::scaling(0, 1)}) {
+        SCOPED_TRACE(flat.a + flat.b * 10 + flat.c * 100);
+        Canvas canvas(4, 2);
+        Graphics first;
+        first.beginBitmapFill(tile, flat, true);
+        first.drawRect(0, 0, 2, 2);
+        first.draw(canvas.cr());
+        Graphics second;
+        second.beginFill(0x00FF00, 1);
+        second.drawRect(2, 0, 2, 2);
+        second.draw(canvas.cr());
+        EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(canvas.alpha(0, 0), 0);
+        EXPECT_EQ(canvas.pixel(3, 1), 0xFF00FF00u);
+    }
+}
