@@ -254,6 +254,14 @@ struct Server::Impl {
             if (spec.methods & kPost)
                 http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& reader) {
+                    // Fields come form-encoded (or raw for uploads); a
+                    // multipart body is refused before it is read.
+                    if (req.is_multipart_form_data()) {
+                        Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
+                        res.status = r.http;
+                        res.set_content(r.body, r.contentType.c_str());
+                        return;
+                    }
                     std::string body;
                     bool complete = reader([&](const char* data, std::size_t n) {
                         if (body.size() + n > kMaxPayload) return false;

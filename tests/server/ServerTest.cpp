@@ -157,6 +157,33 @@ TEST(ServerFields, HostileFieldsNeverBreakAScript) {
     EXPECT_NE(s.body(X("city_data.php"), s.ident("9090")).find("New York"), std::string::npos);
 }
 
+TEST(ServerFields, AMultipartBodyIsABadRequestInTheScriptsForm) {
+    // The scripts take form-encoded fields; a multipart body is the
+    // caller's mistake, not a server failure nor a body too large.
+    TestServer s;
+    s.guest("9191");
+    httplib::MultipartFormDataItems parts = {{"user_id", "9191", "", ""}, {"event", "e", "", ""}};
+    auto code = s.client->Post(S("track.php").c_str(), parts);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->status, 400);
+    EXPECT_EQ(code->body, "-1");
+    auto env = s.client->Post(S("credit_user.php").c_str(), "--x\r\n", "multipart/form-data; boundary=x");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->status, 400);
+    EXPECT_EQ(json::parse(env->body)["status"], -1);
+    auto noBoundary = s.client->Post(S("track.php").c_str(), "xx", "multipart/form-data");
+    ASSERT_TRUE(noBoundary);
+    EXPECT_EQ(noBoundary->status, 400);
+    EXPECT_EQ(noBoundary->body, "-1");
+    // The unread body must not be taken for the next request on the connection.
+    httplib::Client kept("127.0.0.1", s.port);
+    kept.set_keep_alive(true);
+    ASSERT_TRUE(kept.Post(S("track.php").c_str(), parts));
+    auto next = kept.Post(S("track.php").c_str(), httplib::Params{{"user_id", "9191"}, {"session", "null"}, {"event", "e"}});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, "0");
+}
+
 TEST(ServerSeed, AKeptDatabaseKeepsItsDataAndIsSeededOnce) {
     fs::path dir = tempDir("seed");
     std::string db = (dir / "game.db").string();
