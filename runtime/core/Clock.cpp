@@ -8,6 +8,10 @@
 namespace rt {
 
 LocalDate localDateOf(double epochMs) {
+    // No time at all (NaN, infinities) or one past any calendar reads as the
+    // epoch rather than handing localtime a value out of range.
+    constexpr double kCalendarLimitMs = 8.64e15; // 100 million days either side
+    if (!(std::fabs(epochMs) <= kCalendarLimitMs)) epochMs = 0;
     double secs = std::floor(epochMs / 1000.0);
     auto t = static_cast<std::time_t>(secs);
     std::tm tm{};

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 using namespace rt;
@@ -122,6 +124,31 @@ TEST(Clock, LocalDateFieldsAndManualWallTime) {
     EXPECT_EQ(clock->random(), 0.5);
     EXPECT_EQ(clock->random(), 0.25);
     EXPECT_DOUBLE_EQ(clock->randomBetween(10, 20), 15);
+}
+
+// A time that is no time (NaN, infinite, far past any calendar) must not give
+// garbage fields: it reads as the epoch, 1970-01-01 00:00:00.000, a Thursday.
+TEST(Clock, LocalDateOfNoTimeIsTheEpoch) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double t : {std::nan(""), inf, -inf, 1e300, -1e300}) {
+        SCOPED_TRACE(t);
+        LocalDate d = localDateOf(t);
+        EXPECT_EQ(d.year, 1970);
+        EXPECT_EQ(d.month, 0);
+        EXPECT_EQ(d.date, 1);
+        EXPECT_EQ(d.day, 4);
+        EXPECT_EQ(d.hours, 0);
+        EXPECT_EQ(d.minutes, 0);
+        EXPECT_EQ(d.seconds, 0);
+        EXPECT_EQ(d.milliseconds, 0);
+    }
+    // Just before the epoch: the last millisecond of 1969.
+    LocalDate before = localDateOf(-1);
+    EXPECT_EQ(before.year, 1969);
+    EXPECT_EQ(before.seconds, 59);
+    EXPECT_EQ(before.milliseconds, 999);
 }
 
 TEST(Clock, RealClockRunsForwardFromAGivenWallTime) {
