@@ -134,7 +134,9 @@ bool Files::makeDirectories(const fs::path& p, std::string* error) {
     }
     std::error_code ec;
     fs::create_directories(p, ec);
-    if (fs::is_directory(p)) return true;
+    std::error_code probe;
+    if (fs::is_directory(p, probe)) return true;
+    if (!ec) ec = probe;
     if (error) *error = "cannot create folder " + p.string() + (ec ? ": " + ec.message() : ": not a folder");
     return false;
 }

@@ -140,6 +140,22 @@ TEST(Files, FailuresAreReportedNotThrown) {
     EXPECT_FALSE(error.empty());
 }
 
+// Folders the system refuses for reasons other than "missing" (a name longer
+// than any file system takes) come back as an error too, not an exception.
+TEST(Files, FolderTheSystemRefusesIsAnErrorNotAThrow) {
+    svtest::ScratchDir dir;
+    const std::string tooLong(300, 'n');
+    for (auto p : {dir / tooLong, dir / tooLong / "below"}) {
+        std::string error;
+        bool made = true;
+        EXPECT_NO_THROW(made = Files::makeDirectories(p, &error));
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(error.empty());
+        EXPECT_NO_THROW(EXPECT_FALSE(Files::isDirectory(p)));
+        EXPECT_NO_THROW(EXPECT_FALSE(Files::exists(p)));
+    }
+}
+
 TEST(Files, AtomicWriteReplacesAndLeavesNoTemporary) {
     svtest::ScratchDir dir;
     auto p = dir / "prefs.conf";
