@@ -57,7 +57,7 @@ void SocialNetwork::init(const std::string& appId, const std::string& graphVersi
 std::string SocialNetwork::configuredToken() const {
     if (settings_->has("social.accessToken")) return settings_->get("social.accessToken");
     if (const char* env = std::getenv("STYLVANE_SOCIAL_TOKEN"); env && *env) return env;
-    return LOCAL_DEFAULT_TOKEN;
+    return {};
 }
 
 std::string SocialNetwork::accessToken() const { return loggedIn_ ? token_ : std::string(); }
@@ -73,7 +73,12 @@ void SocialNetwork::logInWithReadPermissions(const std::vector<std::string>& per
         r.status = statusOf(settings_->get("social.loginResult", "success"));
         if (r.status == SocialStatus::Error) r.message = settings_->get("social.loginError", "login failed");
     }
-    later(settings_->getDouble("social.loginDelayMs", 0), [this, r, done = std::move(done)] {
+    later(settings_->getDouble("social.loginDelayMs", 0), [this, r, done = std::move(done)]() mutable {
+        // No token is built in: without one configured a login cannot succeed.
+        if (r.status == SocialStatus::Success && configuredToken().empty()) {
+            r.status = SocialStatus::Error;
+            r.message = "no access token is configured (social.accessToken or STYLVANE_SOCIAL_TOKEN)";
+        }
         if (r.status == SocialStatus::Success) {
             loggedIn_ = true;
             token_ = configuredToken();

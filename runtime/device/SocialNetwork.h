@@ -41,8 +41,6 @@ struct DialogResult {
 
 class SocialNetwork {
 public:
-    static inline const std::string LOCAL_DEFAULT_TOKEN = "stylvane-local-social-token";
-
     SocialNetwork(std::shared_ptr<const DeviceSettings> settings, std::shared_ptr<DeviceJournal> journal);
     ~SocialNetwork();
     SocialNetwork(const SocialNetwork&) = delete;

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "DataDir.h"
+#include "GameSettings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,7 +22,16 @@ bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
     app.add_flag("--seed", c.seed, "Seed the catalogue and house players into an empty database");
     if (const char* token = std::getenv("STYLVANE_SOCIAL_TOKEN"); token && *token) c.socialToken = token;
     app.add_option("--social-token", c.socialToken,
-                   "Access token of the social-network stand-in (default: $STYLVANE_SOCIAL_TOKEN)");
+                   "Access token of the social-network stand-in (default: $STYLVANE_SOCIAL_TOKEN, else the "
+                   "game's settings file)");
+    std::string gameSettings;
+#ifdef SV_SERVER_GAME_SETTINGS
+    gameSettings = SV_SERVER_GAME_SETTINGS;
+#endif
+    app.add_option("--game-settings", gameSettings,
+                   "The game's settings file, whose device setting social.accessToken is the token when no other "
+                   "is given")
+        ->capture_default_str();
     app.add_flag("--enable-faults", c.faultsEnabled, "Allow faults on demand (loopback only)");
     app.add_option("--fault", c.faultSpecs, "SCRIPT=MODE[:VALUE][@COUNT], e.g. buy_item.php=status:-1032")
         ->type_name("SPEC");
@@ -34,6 +44,7 @@ bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
         return false;
     }
     if (!c.faultSpecs.empty()) c.faultsEnabled = true;
+    if (c.socialToken.empty() && !gameSettings.empty()) c.socialToken = tokenFromGameSettings(gameSettings);
     if (c.dataDir.empty()) c.dataDir = findDataDir(argc > 0 ? argv[0] : "");
     return true;
 }

@@ -111,7 +111,8 @@ struct Server::Impl {
     // player through the session check without one.
     static ServerConfig checked(ServerConfig c) {
         if (c.socialToken.empty() || c.socialToken == "null")
-            throw std::invalid_argument("the social-network token must not be empty or \"null\"");
+            throw std::invalid_argument("the social-network token must not be empty or \"null\" (give --social-token, "
+                                        "$STYLVANE_SOCIAL_TOKEN, or a game settings file with social.accessToken)");
         return c;
     }
 

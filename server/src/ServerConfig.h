@@ -16,8 +16,8 @@ struct ServerConfig {
     // Fill an empty database with the seed catalogue.
     bool seed = false;
     // The access token the social-network stand-in issues; a social player's
-    // `session` must equal it.
-    std::string socialToken = "stylvane-local-social-token";
+    // `session` must equal it. None is built in (see Options.cpp).
+    std::string socialToken;
     // Faults on demand (tests only; refused off loopback).
     bool faultsEnabled = false;
     std::vector<std::string> faultSpecs;

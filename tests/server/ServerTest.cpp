@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "ScriptTable.h"
+#include "GameSettings.h"
 #include "TestServer.h"
 
 #include <chrono>
@@ -70,6 +71,7 @@ TEST(ServerFaults, OffUnlessEnabledAndOnlyOnLoopback) {
     TestServer s;
     EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "close"}})->status, 404);
     ServerConfig config;
+    config.socialToken = kToken;
     config.faultsEnabled = true;
     Server exposed(config);
     EXPECT_THROW(exposed.start("0.0.0.0", 0), std::runtime_error);
@@ -88,6 +90,7 @@ TEST(ServerFaults, LoopbackMeansALoopbackAddress) {
     };
     for (const auto& c : cases) EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
     ServerConfig config;
+    config.socialToken = kToken;
     config.faultsEnabled = true;
     Server named(config);
     EXPECT_THROW(named.start("127.evil.example", 0), std::runtime_error);
@@ -275,3 +278,26 @@ TEST(ServerExecutable, CommandLine) {
 
 } // namespace
 } // namespace svs::test
+
+TEST(ServerIdentity, TheTokenFromTheGamesSettingsFile) {
+    namespace fs = std::filesystem;
+    auto dir = fs::temp_directory_path() / ("sv-game-settings-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    struct Case { std::string file; std::string expected; };
+    const Case cases[] = {
+        {write("flat.json", R"({"device": {"social.accessToken": "tok-flat"}})"), "tok-flat"},
+        {write("nested.json", R"({"device": {"social": {"accessToken": "tok-nested"}}})"), "tok-nested"},
+        {write("none.json", R"({"device": {}})"), ""},
+        {write("number.json", R"({"device": {"social.accessToken": 12}})"), ""},
+        {write("broken.json", R"({"device": )"), ""},
+        {(dir / "missing.json").string(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(svs::tokenFromGameSettings(c.file), c.expected) << c.file;
+    // The program's own settings file names the local token, so the server needs no built-in one.
+    EXPECT_FALSE(svs::tokenFromGameSettings(std::string(SV_SOURCE_DIR) + "/config/settings.json").empty());
+    fs::remove_all(dir);
+}

@@ -308,6 +308,7 @@ TEST_F(LoginTest, SocialNetworkRoads) {
 }
 
 TEST_F(LoginTest, TheSocialButtonLogsOutWhenAlreadyLoggedIn) {
+    deviceSettings->set("social.accessToken", "tok-already-in");
     main = startMain();
     enter();
     bool done = false;

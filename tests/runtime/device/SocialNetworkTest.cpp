@@ -83,11 +83,14 @@ TEST_F(SocialNetworkTest, TheTokenComesFromTheSharedSettingThenTheEnvironment) {
     EXPECT_EQ(sn.accessToken(), "from-env");
     sn.logOut();
     ::unsetenv("STYLVANE_SOCIAL_TOKEN");
-    logIn();
-    EXPECT_EQ(sn.accessToken(), rt::SocialNetwork::LOCAL_DEFAULT_TOKEN);
+    // No token built in: with none configured the login is an error, not a success without a token.
+    sn.logInWithReadPermissions({"public_profile"}, nullptr);
+    loop.advance(0);
+    EXPECT_FALSE(sn.isLoggedIn());
+    EXPECT_EQ(sn.accessToken(), "");
+    EXPECT_TRUE(journal->contains("no access token is configured"));
     if (old) ::setenv("STYLVANE_SOCIAL_TOKEN", saved.c_str(), 1);
     EXPECT_FALSE(journal->contains("from-env"));
-    EXPECT_FALSE(journal->contains(rt::SocialNetwork::LOCAL_DEFAULT_TOKEN));
 }
 
 TEST_F(SocialNetworkTest, GraphRequestsAreAnsweredFromTheProfileFile) {
