@@ -143,6 +143,13 @@ std::optional<std::int64_t> teamThisWeek(const Tx& tx, std::int64_t account, std
     return s.i64(0);
 }
 
+bool canChangeTeam(const Tx& tx, std::int64_t account, std::int64_t now) {
+    if (!teamThisWeek(tx, account, now)) return true;
+    auto s = tx.prepare("SELECT team_changed_week FROM accounts WHERE id = ?");
+    s.bindAll(account);
+    return s.step() && (s.isNull(0) || s.i64(0) != weekIndex(now));
+}
+
 std::int64_t sendMessage(const Tx& tx, std::int64_t receiver, std::optional<std::int64_t> sender,
                          std::string_view type, std::string_view text, std::int64_t now,
                          std::optional<std::int64_t> item, std::optional<std::int64_t> decor) {

@@ -92,6 +92,8 @@ void houseVotes(const Tx& tx, std::int64_t contestId, std::int64_t now);
 
 // The team the account is on this week, if any.
 std::optional<std::int64_t> teamThisWeek(const Tx& tx, std::int64_t account, std::int64_t now);
+// Without a team this week a player may join one; with one, change it once a week.
+bool canChangeTeam(const Tx& tx, std::int64_t account, std::int64_t now);
 
 std::int64_t sendMessage(const Tx& tx, std::int64_t receiver, std::optional<std::int64_t> sender,
                          std::string_view type, std::string_view text, std::int64_t now,

@@ -11,7 +11,7 @@ namespace {
 
 // Each entry moves the schema one version up; never edit a released entry,
 // append a new one instead.
-constexpr std::array<std::string_view, 1> kMigrations = {
+constexpr std::array<std::string_view, 2> kMigrations = {
     R"SQL(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 
@@ -348,6 +348,10 @@ CREATE TABLE uploads (
   data BLOB NOT NULL,
   created_ms INTEGER NOT NULL
 );
+)SQL",
+    R"SQL(
+-- A player on a team may change it once a week: the week of the last change.
+ALTER TABLE accounts ADD COLUMN team_changed_week INTEGER;
 )SQL",
 };
 

@@ -76,20 +76,29 @@ TEST_F(SocialScripts, Removing) {
     EXPECT_TRUE(roster(p)["a_list"].empty());
 }
 
-TEST_F(SocialScripts, JoiningATeamOncePerWeek) {
+TEST_F(SocialScripts, JoiningATeamAndOneChangeAWeek) {
     EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "9"}})), -1);
     EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "2"}})), 0);
-    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "3"}})), -1040);
     json d = s.userData(p);
     EXPECT_EQ(d["team"], 2);
+    EXPECT_EQ(d["canChangeTeam"], true) << "the week's one change is still there";
+    EXPECT_EQ(d["points"], 100);
+    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "2"}})), -1040) << "the same team is no change";
+    // The change: a new team, the old one remembered, no second joining reward.
+    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "3"}})), 0);
+    d = s.userData(p);
+    EXPECT_EQ(d["team"], 3);
+    EXPECT_EQ(d["prev_team"], 2);
     EXPECT_EQ(d["canChangeTeam"], false);
     EXPECT_EQ(d["points"], 100);
+    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "1"}})), -1040);
     s.clock.advance(7 * kMsPerDay);
     d = s.userData(p);
     EXPECT_EQ(d["team"], 0) << "teams are weekly";
     EXPECT_EQ(d["canChangeTeam"], true);
-    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "3"}})), 0);
-    EXPECT_EQ(s.userData(p)["prev_team"], 2);
+    EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "1"}})), 0);
+    EXPECT_EQ(s.userData(p)["prev_team"], 3);
+    EXPECT_EQ(s.userData(p)["canChangeTeam"], true);
 }
 
 } // namespace

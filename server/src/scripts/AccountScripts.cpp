@@ -195,7 +195,7 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
         {"hasActiveBoutique", hasBoutique && boutique.i64(0) ? "1" : "0"},
         {"boutiqueEarnings", hasBoutique ? boutique.i64(1) : 0},
         {"team", team.value_or(0)},
-        {"canChangeTeam", !team.has_value()},
+        {"canChangeTeam", canChangeTeam(tx, id, c.now)},
         {"prev_team", s.i64(10)},
         {"like_button_shown", paidOnce(tx, id, "like") ? 1 : 0},
         {"albums", albums},

@@ -117,10 +117,20 @@ Reply joinTeam(ScriptContext& c) {
         Caller who = requireCaller(tx, c);
         if (tx.count("SELECT COUNT(*) FROM teams WHERE id = ?", teamId) == 0)
             throw ScriptError(code::kGeneral, "no such team");
-        if (teamThisWeek(tx, who.id, c.now)) throw ScriptError(code::kUserOnTeam, "on a team this week already");
-        tx.exec("UPDATE accounts SET prev_team = COALESCE(team_id, prev_team), team_id = ?, team_week = ? WHERE id = ?",
-                teamId, weekIndex(c.now), who.id);
-        addPoints(tx, who.id, rule::kJoinTeamReward);
+        std::int64_t week = weekIndex(c.now);
+        auto current = teamThisWeek(tx, who.id, c.now);
+        if (current) {
+            // One change of team a week; joining the same team again is no change.
+            if (*current == teamId || !canChangeTeam(tx, who.id, c.now))
+                throw ScriptError(code::kUserOnTeam, "on a team this week already");
+            tx.exec("UPDATE accounts SET prev_team = team_id, team_id = ?, team_changed_week = ? WHERE id = ?", teamId,
+                    week, who.id);
+        } else {
+            tx.exec("UPDATE accounts SET prev_team = COALESCE(team_id, prev_team), team_id = ?, team_week = ? "
+                    "WHERE id = ?",
+                    teamId, week, who.id);
+            addPoints(tx, who.id, rule::kJoinTeamReward);
+        }
         // Players who follow the joiner hear of it.
         auto fans = tx.prepare("SELECT owner_id FROM a_list WHERE member_id = ?");
         fans.bindAll(who.id);

@@ -207,7 +207,7 @@ protected:
         ASSERT_TRUE(ud->team);
         EXPECT_EQ(ud->team->id, team);
         EXPECT_EQ(ud->team->name, sql.value("SELECT name FROM teams WHERE id = " + q(team)));
-        EXPECT_FALSE(ud->can_change_team) << "the server offers no change while the player is on a team";
+        EXPECT_TRUE(ud->can_change_team) << "on a team, with the week's one change still open";
         EXPECT_EQ(ud->prev_team, 2);
         EXPECT_FALSE(ud->show_like_button);
         ASSERT_TRUE(ud->albums);
