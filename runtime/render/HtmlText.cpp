@@ -22,8 +22,16 @@ std::string lower(std::string s) {
 // An entity at html[i] ('&'); returns its code point and moves i past it,
 // or 0 (and leaves i) when it is not one we know.
 char32_t readEntity(const std::string& html, std::size_t& i) {
-    std::size_t semi = html.find(';', i + 1);
-    if (semi == std::string::npos || semi - i > 12) return 0;
+    // Only a short look ahead: no entity we know is longer, and a search to
+    // the end for every '&' of a long text would cost its length squared.
+    constexpr std::size_t kLongest = 12;
+    std::size_t semi = std::string::npos;
+    for (std::size_t k = i + 1; k < html.size() && k - i <= kLongest; ++k)
+        if (html[k] == ';') {
+            semi = k;
+            break;
+        }
+    if (semi == std::string::npos) return 0;
     std::string name = html.substr(i + 1, semi - i - 1);
     char32_t c = 0;
     if (!name.empty() && name[0] == '#') {
@@ -168,6 +176,8 @@ HtmlText::Parsed HtmlText::parse(const std::string& html, const TextFormat& base
 
     const std::size_t n = html.size();
     std::size_t i = 0;
+    // Once no '>' follows some point, none follows any later one either.
+    std::size_t noCloseFrom = std::string::npos;
     while (i < n) {
         char ch = html[i];
         if (ch == '<') {
@@ -176,8 +186,9 @@ HtmlText::Parsed HtmlText::parse(const std::string& html, const TextFormat& base
                 i = end == std::string::npos ? n : end + 3;
                 continue;
             }
-            std::size_t end = html.find('>', i + 1);
+            std::size_t end = i + 1 >= noCloseFrom ? std::string::npos : html.find('>', i + 1);
             if (end == std::string::npos) { // a stray '<' is text
+                noCloseFrom = std::min(noCloseFrom, i + 1);
                 put('<');
                 ++i;
                 continue;

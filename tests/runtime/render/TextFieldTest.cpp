@@ -3,9 +3,11 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "render/Fonts.h"
+#include "render/HtmlText.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <memory>
@@ -492,4 +494,26 @@ TEST(TextBox, WidthAndHeightSetTheBoxNotTheScale) {
     s->graphics().drawRect(0, 0, 10, 10);
     s->setWidth(40);
     EXPECT_DOUBLE_EQ(s->scaleX(), 4);
+}
+
+// Markup can be megabytes of stray '&' or '<' with nothing to close them:
+// each must cost a bounded look ahead, not a search to the end. The bound is
+// loose; searching to the end for each takes about half a minute here.
+TEST(TextHtml, StrayMarkupCharactersParseInLinearTime) {
+    const std::size_t n = 2u << 20;
+    for (char stray : {'&', '<'}) {
+        SCOPED_TRACE(std::string(1, stray));
+        std::string html(n, stray);
+        html += "x";
+        auto start = std::chrono::steady_clock::now();
+        auto parsed = HtmlText::parse(html, TextField::builtinFormat());
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 15.0);
+        ASSERT_EQ(parsed.chars.size(), n + 1);
+        EXPECT_EQ(parsed.chars[n - 1], char32_t(stray));
+        EXPECT_EQ(parsed.chars[n], U'x');
+    }
+    // An entity just inside the look ahead still reads; a text past it stays text.
+    auto near = HtmlText::parse("&&#x1F600;&#0000000065;", TextField::builtinFormat());
+    EXPECT_EQ(near.chars, std::u32string(U"&\U0001F600&#0000000065;"));
 }
