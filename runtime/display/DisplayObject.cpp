@@ -62,16 +62,18 @@ void DisplayObject::setMatrix(const Matrix& m) {
     y_ = m.ty;
     double sx = std::hypot(m.a, m.b);
     double sy = std::hypot(m.c, m.d);
+    // A mirrored matrix reads as a negative scaleX (art places mirrored
+    // children with scaleX -1, and code tests that sign), its rotation taken
+    // from the mirrored x axis.
+    bool mirrored = m.determinant() < 0;
     if (sx > 0) {
-        setRotation(std::atan2(m.b, m.a) * 180.0 / M_PI);
+        setRotation(mirrored ? std::atan2(-m.b, -m.a) * 180.0 / M_PI : std::atan2(m.b, m.a) * 180.0 / M_PI);
     } else if (sy > 0) {
         setRotation(std::atan2(-m.c, m.d) * 180.0 / M_PI);
     } else {
         rotation_ = 0;
     }
-    // A mirrored matrix keeps its rotation from the x axis and flips y.
-    if (m.determinant() < 0) sy = -sy;
-    scaleX_ = sx;
+    scaleX_ = mirrored ? -sx : sx;
     scaleY_ = sy;
 }
 

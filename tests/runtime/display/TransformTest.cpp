@@ -162,6 +162,20 @@ TEST(DisplayTransform, MatrixRoundTrip) {
     EXPECT_NEAR(s.rotation(), 30, 1e-9);
     EXPECT_NEAR(s.scaleX(), 2, 1e-9);
     EXPECT_NEAR(s.scaleY(), 3, 1e-9);
+    // A mirror reads back as the negative scaleX it was placed with, not as a turn by 180.
+    struct Mirror { Matrix m; double scaleX, scaleY, rotation; };
+    const Mirror mirrors[] = {
+        {{-1, 0, 0, 1, 0, 0}, -1, 1, 0},
+        {{-2, 0, 0, 3, 0, 0}, -2, 3, 0},
+        {{0, -1, -1, 0, 0, 0}, -1, 1, 90}, // scaleX -1 turned a quarter: a = 0, b = -1, c = -1, d = 0
+    };
+    for (const auto& c : mirrors) {
+        Sprite m;
+        m.setMatrix(c.m);
+        EXPECT_NEAR(m.scaleX(), c.scaleX, 1e-9);
+        EXPECT_NEAR(m.scaleY(), c.scaleY, 1e-9);
+        EXPECT_NEAR(m.rotation(), c.rotation, 1e-9);
+    }
 }
 
 TEST(DisplaySize, SettersRescale) {
