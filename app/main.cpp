@@ -6,6 +6,8 @@
 #include "core/Loop.h"
 #include "display/Stage.h"
 #include "driver/Driver.h"
+#include "fs/SaveDialog.h"
+#include "ui/SaveDialogPanel.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
         }
         window->onClose([&loop] { loop.quit(); });
         window->onActivate(app::windowActivation);
+        // In a window the "Save As" question is our own panel; headless runs answer by setting.
+        rt::SaveDialog::setDefaultPresenter(rt::SaveDialogPanel::presenterFor(stage));
     }
 
     std::string error;

@@ -6,8 +6,15 @@
 
 namespace rt {
 
+namespace {
+thread_local SaveDialog::Presenter tlsDefaultPresenter;
+}
+
+void SaveDialog::setDefaultPresenter(Presenter p) { tlsDefaultPresenter = std::move(p); }
+
 SaveDialog::SaveDialog(std::shared_ptr<const DeviceSettings> settings, std::shared_ptr<DeviceJournal> journal)
-    : settings_(settings ? std::move(settings) : std::make_shared<DeviceSettings>()), journal_(std::move(journal)) {}
+    : settings_(settings ? std::move(settings) : std::make_shared<DeviceSettings>()), journal_(std::move(journal)),
+      presenter_(tlsDefaultPresenter) {}
 
 SaveDialog::~SaveDialog() = default;
 

@@ -29,6 +29,9 @@ public:
     ~SaveDialog() override;
 
     void setPresenter(Presenter p) { presenter_ = std::move(p); }
+    // The presenter every dialog made afterwards starts with (the window's
+    // own dialog); empty for the settings' answer. Per thread, like the loop.
+    static void setDefaultPresenter(Presenter p);
 
     // Asks; false (and nothing happens) while a question is already open.
     bool browseForSave(const std::string& title, const std::filesystem::path& suggested);

@@ -1,0 +1,84 @@
+// The window's own "Save As" panel, driven by path as a scenario would.
+#include "device/DeviceSettings.h"
+#include "display/Sprite.h"
+#include "display/TextField.h"
+#include "driver/Driver.h"
+#include "fs/SaveDialog.h"
+#include "ui/SaveDialogPanel.h"
+
+#include <gtest/gtest.h>
+
+using namespace rt;
+
+namespace {
+
+struct SavePanel : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Loop loop{clock};
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
+    Driver driver{stage, loop};
+    std::vector<std::string> answers;
+    void SetUp() override {
+        stage->attachToLoop();
+        root->setName("root");
+        stage->addChild(root);
+        SaveDialog::setDefaultPresenter(SaveDialogPanel::presenterFor(stage));
+    }
+    void TearDown() override { SaveDialog::setDefaultPresenter(nullptr); }
+    void listen(SaveDialog& d) {
+        d.addEventListener(Event::SELECT, [this](Event& e) { answers.push_back("select " + *e.dataAs<std::string>()); });
+        d.addEventListener(Event::CANCEL, [this](Event&) { answers.push_back("cancel"); });
+    }
+};
+
+} // namespace
+
+TEST_F(SavePanel, SaveAnswersWithThePathAsEdited) {
+    SaveDialog dialog(std::make_shared<DeviceSettings>());
+    listen(dialog);
+    ASSERT_TRUE(dialog.browseForSave("Save the look", "/home/ann/Desktop/Stylvane/look_1.png"));
+    auto r = driver.run("wait save_dialog.box.path_txt 1");
+    ASSERT_TRUE(r.ok) << r.message;
+    auto path = std::dynamic_pointer_cast<TextField>(driver.find("save_dialog.box.path_txt"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->text(), "/home/ann/Desktop/Stylvane/look_1.png");
+    EXPECT_EQ(std::dynamic_pointer_cast<TextField>(driver.find("save_dialog.box.title_txt"))->text(), "Save the look");
+    // The veil keeps the game underneath from the pointer while the question is open.
+    EXPECT_FALSE(driver.run("click root").ok);
+    // The field has the focus: keys go straight to it, at the caret.
+    EXPECT_EQ(stage->focus(), path.get());
+    path->setSelection(path->length() - 4, path->length() - 4);
+    for (char ch : std::string("_b")) stage->keyDown(std::uint32_t(ch), Keyboard::codeForChar(std::uint32_t(ch)));
+    ASSERT_TRUE(driver.run("click save_dialog.box.save_btn").ok);
+    loop.drain();
+    EXPECT_EQ(answers, (std::vector<std::string>{"select /home/ann/Desktop/Stylvane/look_1_b.png"}));
+    EXPECT_FALSE(driver.find("save_dialog")) << "the panel takes itself away";
+    EXPECT_FALSE(dialog.isOpen());
+}
+
+TEST_F(SavePanel, CancelAndEscapeAnswerNothing) {
+    SaveDialog dialog(std::make_shared<DeviceSettings>());
+    listen(dialog);
+    dialog.browseForSave("Save", "/tmp/a.png");
+    ASSERT_TRUE(driver.run("click save_dialog.box.cancel_btn").ok);
+    loop.drain();
+    dialog.browseForSave("Save", "/tmp/b.png");
+    loop.drain();
+    stage->keyDown(0, Keyboard::ESCAPE); // the path field has the focus
+    loop.drain();
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel", "cancel"}));
+    EXPECT_FALSE(driver.find("save_dialog"));
+}
+
+TEST_F(SavePanel, WithTheWindowGoneTheQuestionIsCancelled) {
+    auto window = std::make_shared<Stage>();
+    auto presenter = SaveDialogPanel::presenterFor(window);
+    window.reset();
+    SaveDialog::setDefaultPresenter(presenter);
+    SaveDialog dialog(std::make_shared<DeviceSettings>());
+    listen(dialog);
+    dialog.browseForSave("Save", "/tmp/c.png");
+    loop.drain();
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel"}));
+}
