@@ -102,6 +102,14 @@ std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& 
 #endif
 }
 
+std::shared_ptr<rt::HttpClient> gameHttp() {
+#if SV_APP_WITH_GAME
+    return game::Services::getInstance().http;
+#else
+    return nullptr;
+#endif
+}
+
 void windowActivation(bool active) {
 #if SV_APP_WITH_GAME
     if (auto life = game::Services::getInstance().lifecycle) {

@@ -8,11 +8,17 @@
 #include <memory>
 #include <string>
 
+namespace rt {
+class HttpClient;
+}
+
 namespace app {
 
 // Puts the content on the stage; nullptr with a reason when it cannot.
 std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
                                                 std::string& error);
+// The game's HTTP client once the game has started (nullptr otherwise).
+std::shared_ptr<rt::HttpClient> gameHttp();
 // The window gained or lost focus (or was minimised or restored).
 void windowActivation(bool active);
 // The program's own art folder: next to the executable, or the build tree's.

@@ -1,6 +1,7 @@
 // stylvane: the game in a window, or headless for tests and scenario runs.
 #include "Content.h"
 #include "Options.h"
+#include "Platform.h"
 #include "Window.h"
 
 #include "core/Loop.h"
@@ -35,12 +36,14 @@ int main(int argc, char** argv) {
         rt::SaveDialog::setDefaultPresenter(rt::SaveDialogPanel::presenterFor(stage));
     }
 
+    app::Platform platform(!opts.headless);
     std::string error;
     auto content = app::startContent(opts, *stage, loop, error);
     if (!content) {
         std::fprintf(stderr, "stylvane: %s\n", error.c_str());
         return 1;
     }
+    if (auto http = app::gameHttp()) platform.useHttp(http);
 
     rt::Driver driver(stage, loop);
     int index = 0;

@@ -122,6 +122,11 @@ void Loop::setWaiter(std::shared_ptr<Waiter> waiter) {
     waiter_ = std::move(waiter);
 }
 
+void Loop::removeWaiter(const Waiter* waiter) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (waiter_.get() == waiter) waiter_.reset();
+}
+
 void Loop::runPosted() {
     std::vector<std::function<void()>> batch;
     {

@@ -66,6 +66,8 @@ public:
     TaskId addPump(std::function<void()> fn);
     void removePump(TaskId id);
     void setWaiter(std::shared_ptr<Waiter> waiter);
+    // Goes back to the loop's own way of sleeping if `waiter` is the one installed.
+    void removeWaiter(const Waiter* waiter);
 
     // Real run: turns until quit(). runOnce does one turn and waits at most maxWaitMs.
     void run();

@@ -108,6 +108,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     void shutdown() {
         closed = true;
         loop.removePump(pumpId);
+        // The loop must not keep the multi handle (and its open connections) alive after us.
+        loop.removeWaiter(multi.get());
         for (auto& [id, t] : transfers) curl_multi_remove_handle(multi->handle(), t->easy.get());
         transfers.clear();
     }

@@ -1,5 +1,11 @@
 #include "Options.h"
+#include "Platform.h"
 #include "Window.h"
+
+#include "support/TestHttpServer.h"
+#include "art/Loader.h"
+#include "display/BitmapData.h"
+#include "net/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +64,39 @@ TEST(Options, StepsKeepTheirOrderAndSpaces) {
     const char* bad[] = {"stylvane", "--time", "soon"};
     app::Options o2;
     EXPECT_EQ(app::parseOptions(3, const_cast<char**>(bad), o2), 2);
+}
+
+TEST(Platform, LoadersFetchOverTheProgramsHttpClient) {
+    rt::Loop loop(std::make_shared<rt::RealClock>());
+    svtest::TestHttpServer server;
+    rt::BitmapData pic(3, 2, true, 0xFF00FF00);
+    auto png = pic.encodePNG();
+    server.reply("/images/pic.png", {200, std::string(png.begin(), png.end()), "image/png"});
+    server.reply("/images/gone.png", {404, "no", "text/plain"});
+    auto http = std::make_shared<rt::HttpClient>(loop);
+    {
+        app::Platform platform(false);
+        platform.useHttp(http);
+        struct Case { std::string path; bool ok; };
+        for (const Case& c : {Case{"/images/pic.png", true}, Case{"/images/gone.png", false}}) {
+            auto loader = std::make_shared<rt::Loader>();
+            bool done = false, failed = false;
+            loader->contentLoaderInfo().addEventListener(rt::Event::COMPLETE, [&](rt::Event&) { done = true; });
+            loader->contentLoaderInfo().addEventListener(rt::IOEvents::IO_ERROR, [&](rt::Event&) { done = failed = true; });
+            loader->load(server.url(c.path));
+            ASSERT_TRUE(loop.runUntil([&] { return done; }, 5000)) << c.path;
+            EXPECT_EQ(!failed, c.ok) << c.path;
+            if (c.ok) {
+                ASSERT_EQ(loader->numChildren(), 1);
+                EXPECT_EQ(loader->getChildAt(0)->width(), 3);
+            }
+        }
+    }
+    // The platform gone, loaders have no fetcher again.
+    auto loader = std::make_shared<rt::Loader>();
+    bool failed = false;
+    loader->contentLoaderInfo().addEventListener(rt::IOEvents::IO_ERROR, [&](rt::Event&) { failed = true; });
+    loader->load(server.url("/images/pic.png"));
+    loop.runUntil([&] { return failed; }, 1000);
+    EXPECT_TRUE(failed);
 }
