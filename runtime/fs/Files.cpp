@@ -71,7 +71,7 @@ fs::path Files::storageDirectory(std::string* error) const {
         dir = *storageOverride_;
     } else {
         const char* xdg = std::getenv("XDG_DATA_HOME");
-        // The base directory specification ignores relative values.
+        // XDG base directories given as relative paths are ignored.
         fs::path base = (xdg && *xdg == '/') ? fs::path(xdg) : home() / ".local" / "share";
         dir = base / appFolder_;
     }

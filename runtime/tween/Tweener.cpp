@@ -49,26 +49,26 @@ void Tweener::ensureAttached() {
     handler_ = loop ? loop->addFrameHandler(100, [this] { update(); }) : 0;
 }
 
-void Tweener::addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec spec) {
+void Tweener::addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec desc) {
     if (!target) return;
     ensureAttached();
     if (!loop_) return;
     // Take over the properties from older tweens of this object.
     std::vector<TweenProperty> props;
-    for (auto& [p, v] : spec.to) props.push_back(p);
+    for (auto& [p, v] : desc.to) props.push_back(p);
     removeTweens(target.get(), props);
 
     auto t = std::make_shared<Tween>();
     t->target = target;
     t->key = target.get();
-    for (auto& [p, v] : spec.to) t->channels.push_back({p, 0, v, true});
-    t->start = loop_->now() + std::max(0.0, spec.delay) * 1000.0;
-    t->duration = std::max(0.0, spec.time) * 1000.0;
-    t->easing = easingByName(spec.transition);
+    for (auto& [p, v] : desc.to) t->channels.push_back({p, 0, v, true});
+    t->start = loop_->now() + std::max(0.0, desc.delay) * 1000.0;
+    t->duration = std::max(0.0, desc.time) * 1000.0;
+    t->easing = easingByName(desc.transition);
     if (!t->easing) t->easing = ease::outExpo;
-    t->onComplete = std::move(spec.onComplete);
-    t->onStart = std::move(spec.onStart);
-    t->onUpdate = std::move(spec.onUpdate);
+    t->onComplete = std::move(desc.onComplete);
+    t->onStart = std::move(desc.onStart);
+    t->onUpdate = std::move(desc.onUpdate);
     tweens_.push_back(std::move(t));
 }
 

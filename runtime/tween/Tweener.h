@@ -33,7 +33,7 @@ public:
     // The engine of the current loop's thread; created on first use.
     static Tweener& instance();
 
-    void addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec spec);
+    void addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec desc);
     // Stops every tween of `target` where it is (no completion call-backs).
     void removeTweens(const DisplayObject* target);
     // Stops the tweens of some properties only.

@@ -17,20 +17,20 @@ const char* faultModeName(FaultMode mode) {
     return "?";
 }
 
-Fault Faults::parse(std::string_view spec) {
+Fault Faults::parse(std::string_view desc) {
     Fault f;
-    auto at = spec.find('@');
+    auto at = desc.find('@');
     if (at != std::string_view::npos) {
-        auto n = parseInteger(spec.substr(at + 1));
+        auto n = parseInteger(desc.substr(at + 1));
         if (!n || *n < 1 || *n > 1'000'000) throw std::invalid_argument("bad fault count");
         f.remaining = static_cast<int>(*n);
-        spec = spec.substr(0, at);
+        desc = desc.substr(0, at);
     }
-    auto colon = spec.find(':');
-    std::string_view mode = spec.substr(0, colon);
+    auto colon = desc.find(':');
+    std::string_view mode = desc.substr(0, colon);
     std::optional<std::int64_t> value;
     if (colon != std::string_view::npos) {
-        value = parseInteger(spec.substr(colon + 1));
+        value = parseInteger(desc.substr(colon + 1));
         if (!value) throw std::invalid_argument("bad fault value");
     }
     if (mode == "close") f.mode = FaultMode::Close;

@@ -23,8 +23,8 @@ struct Fault {
 class Faults {
 public:
     // "MODE[:VALUE][@COUNT]": close, http:503, status:-1032, garbage,
-    // delay:1500. Throws std::invalid_argument on a bad spec.
-    static Fault parse(std::string_view spec);
+    // delay:1500. Throws std::invalid_argument on a bad desc.
+    static Fault parse(std::string_view desc);
     // "SCRIPT=SPEC", as given on the command line.
     void add(std::string_view scriptAndSpec);
 

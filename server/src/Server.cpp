@@ -102,7 +102,7 @@ struct Server::Impl {
         : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
         migrate(db);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
-        for (const auto& spec : config.faultSpecs) faults.add(spec);
+        for (const auto& desc : config.faultSpecs) faults.add(desc);
         addAllScripts(scripts);
         setup();
     }
@@ -121,10 +121,10 @@ struct Server::Impl {
         return validHostHeader(h) ? h : "127.0.0.1";
     }
 
-    void answer(const ScriptSpec& spec, const httplib::Request& req, std::multimap<std::string, std::string> params,
+    void answer(const ScriptSpec& desc, const httplib::Request& req, std::multimap<std::string, std::string> params,
                 const std::string& body, httplib::Response& res) {
         if (config.faultsEnabled) {
-            if (auto fault = faults.take(spec.name)) {
+            if (auto fault = faults.take(desc.name)) {
                 switch (fault->mode) {
                 case FaultMode::Close:
                     // Headers go out, then the connection closes before the
@@ -137,7 +137,7 @@ struct Server::Impl {
                     res.set_content("", "text/plain");
                     return;
                 case FaultMode::Status: {
-                    Reply r = errorReply(spec.form, fault->value, "fault on demand");
+                    Reply r = errorReply(desc.form, fault->value, "fault on demand");
                     res.status = r.http;
                     res.set_content(r.body, r.contentType.c_str());
                     return;
@@ -155,14 +155,14 @@ struct Server::Impl {
         try {
             Fields fields(std::move(params));
             ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req), body};
-            reply = spec.handler(ctx);
+            reply = desc.handler(ctx);
         } catch (const FieldError& e) {
-            reply = errorReply(spec.form, code::kGeneral, e.what(), 400);
+            reply = errorReply(desc.form, code::kGeneral, e.what(), 400);
         } catch (const ScriptError& e) {
-            reply = errorReply(spec.form, e.status(), e.what(), e.http());
+            reply = errorReply(desc.form, e.status(), e.what(), e.http());
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "stylvane-server: %s failed: %s\n", spec.name.c_str(), e.what());
-            reply = errorReply(spec.form, code::kGeneral, "server error", 500);
+            std::fprintf(stderr, "stylvane-server: %s failed: %s\n", desc.name.c_str(), e.what());
+            reply = errorReply(desc.form, code::kGeneral, "server error", 500);
         }
         res.status = reply.http;
         res.set_content(reply.body, reply.contentType.c_str());
@@ -223,13 +223,13 @@ struct Server::Impl {
             return;
         }
         std::string script = req.get_param_value("script");
-        std::string spec = req.get_param_value("fault");
+        std::string desc = req.get_param_value("fault");
         try {
             if (req.method != "POST") {
                 // listing only
-            } else if (script == "*" && spec == "clear") faults.clearAll();
-            else if (!script.empty() && spec == "clear") faults.clear(script);
-            else if (!script.empty() && !spec.empty()) faults.set(script, Faults::parse(spec));
+            } else if (script == "*" && desc == "clear") faults.clearAll();
+            else if (!script.empty() && desc == "clear") faults.clear(script);
+            else if (!script.empty() && !desc.empty()) faults.set(script, Faults::parse(desc));
             else throw std::invalid_argument("give script and fault");
         } catch (const std::exception& e) {
             res.status = 400;
@@ -243,16 +243,16 @@ struct Server::Impl {
     }
 
     void setup() {
-        for (const auto& spec : scripts.scripts()) {
-            std::string path = spec.folder + spec.name;
-            const ScriptSpec* s = &spec;
-            if (spec.methods & kGet)
+        for (const auto& desc : scripts.scripts()) {
+            std::string path = desc.folder + desc.name;
+            const ScriptSpec* s = &desc;
+            if (desc.methods & kGet)
                 http.Get(path, [this, s](const httplib::Request& req, httplib::Response& res) {
                     answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
                 });
             // POST bodies are read here rather than by the library, which
             // caps form bodies far below what a trace log needs.
-            if (spec.methods & kPost)
+            if (desc.methods & kPost)
                 http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& reader) {
                     // Fields come form-encoded (or raw for uploads); a

@@ -80,7 +80,7 @@ TEST(Fields, FormBodies) {
 
 TEST(Faults, SpecsAndCounts) {
     struct Case {
-        const char* spec;
+        const char* desc;
         bool ok;
         FaultMode mode;
         int value;
@@ -94,12 +94,12 @@ TEST(Faults, SpecsAndCounts) {
     };
     for (const auto& c : cases) {
         if (!c.ok) {
-            EXPECT_THROW(Faults::parse(c.spec), std::invalid_argument) << c.spec;
+            EXPECT_THROW(Faults::parse(c.desc), std::invalid_argument) << c.desc;
             continue;
         }
-        Fault f = Faults::parse(c.spec);
-        EXPECT_EQ(f.mode, c.mode) << c.spec;
-        EXPECT_EQ(f.value, c.value) << c.spec;
+        Fault f = Faults::parse(c.desc);
+        EXPECT_EQ(f.mode, c.mode) << c.desc;
+        EXPECT_EQ(f.value, c.value) << c.desc;
     }
     Faults faults;
     faults.add("buy_item.php=status:-6@2");

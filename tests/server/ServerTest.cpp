@@ -32,9 +32,9 @@ fs::path tempDir(const std::string& name) {
 TEST(ServerFaults, EachModeOnDemand) {
     TestServer s(Options{.faults = true});
     s.guest("1");
-    auto fault = [&](const std::string& script, const std::string& spec) {
-        auto r = s.post("/__faults", {{"script", script}, {"fault", spec}});
-        ASSERT_TRUE(r && r->status == 200) << spec;
+    auto fault = [&](const std::string& script, const std::string& desc) {
+        auto r = s.post("/__faults", {{"script", script}, {"fault", desc}});
+        ASSERT_TRUE(r && r->status == 200) << desc;
     };
     fault("buy_item.php", "status:-1032@1");
     EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1000"}})), "-1032");
