@@ -256,8 +256,17 @@ struct Server::Impl {
                 http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& reader) {
                     // Fields come form-encoded (or raw for uploads); a
-                    // multipart body is refused before it is read.
+                    // multipart body is refused. It is read and dropped first
+                    // (within the size cap), so that no part of it is taken
+                    // for the next request on a kept-alive connection.
                     if (req.is_multipart_form_data()) {
+                        std::size_t seen = 0;
+                        reader([](const httplib::MultipartFormData&) { return true; },
+                               [&](const char*, std::size_t n) {
+                                   seen += n;
+                                   return seen <= kMaxPayload;
+                               });
+                        res.set_header("Connection", "close");
                         Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
                         res.status = r.http;
                         res.set_content(r.body, r.contentType.c_str());
