@@ -292,18 +292,23 @@ void LoginPopup::toLogin() {
     logIn();
 }
 
-void LoginPopup::logIn() {
-    auto social = Services::getInstance().social;
-    if (!social) return;
+std::function<std::shared_ptr<LoginPopup>()> LoginPopup::awaitOutcome() {
     socialToken_ = std::make_shared<int>(0);
     std::weak_ptr<int> token = socialToken_;
     std::weak_ptr<LoginPopup> self = weak_from_this();
-    auto live = [self, token]() -> std::shared_ptr<LoginPopup> {
+    // The popup, once, if it is still there and still waiting for this outcome.
+    return [self, token]() -> std::shared_ptr<LoginPopup> {
         auto s = self.lock();
         if (!s || token.expired()) return nullptr;
         s->socialToken_.reset(); // stop listening to the outcomes
         return s;
     };
+}
+
+void LoginPopup::logIn() {
+    auto social = Services::getInstance().social;
+    if (!social) return;
+    auto live = awaitOutcome();
     SocialNetworkPort::LoginHandlers h;
     h.success = [live] {
         if (auto s = live()) s->onLoginSuccess();
@@ -335,15 +340,7 @@ void LoginPopup::onLoginSuccess() {
 void LoginPopup::toGraph() {
     auto social = Services::getInstance().social;
     if (!social) return;
-    socialToken_ = std::make_shared<int>(0);
-    std::weak_ptr<int> token = socialToken_;
-    std::weak_ptr<LoginPopup> self = weak_from_this();
-    auto live = [self, token]() -> std::shared_ptr<LoginPopup> {
-        auto s = self.lock();
-        if (!s || token.expired()) return nullptr;
-        s->socialToken_.reset();
-        return s;
-    };
+    auto live = awaitOutcome();
     SocialNetworkPort::GraphHandlers h;
     h.response = [live](const std::string& json) {
         if (auto s = live()) s->onGraphResponse(json);

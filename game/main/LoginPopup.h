@@ -9,6 +9,7 @@
 #include "data/JsonValue.h"
 #include "display/MovieClip.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,8 @@ private:
     void showBusy();
     void showNickname();
     void logIn();
+    // A fresh wait for a social-network outcome: the guard each handler calls.
+    std::function<std::shared_ptr<LoginPopup>()> awaitOutcome();
     std::string nameToSend() const;
     std::string accessToken() const;
     bool socialLoggedIn() const;
