@@ -1589,7 +1589,7 @@ def wardrobe(pkg):
     # action buttons along the bottom and side
     kids.append(P(button(pkg, "enter_look", "ENTER LOOK", 180, 50, PINK, 18), "enter_look_btn", x=20, y=486))
     for i, (child, lbl, col) in enumerate((("zoom_btn", "ZOOM", ORCHID), ("camera_btn", "PHOTO", TEAL),
-                                           ("fcity_btn", "NEW YORK", GRAPE), ("paris_btn", "PARIS", "#2F6FB3"))):
+                                           ("fcity_btn", "NEW YORK", GRAPE), ("paris_btn", "DUDAZAZ", "#2F6FB3"))):
         kids.append(P(button(pkg, None, lbl, 86, 32, col, 12), child, x=px + 10 + i * 94, y=py + 440))
     return pkg.clip("wardrobe_panel", kids)
 
