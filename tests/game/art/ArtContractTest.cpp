@@ -215,8 +215,8 @@ std::vector<Need> needs() {
 }
 
 // The clip at `path`, with its "#N" or "@label" demand checked.
-void checkPath(const rt::ArtPackage& pkg, const rt::DisplayObjectContainer& holder, const std::string& spec) {
-    std::string path = spec;
+void checkPath(const rt::ArtPackage& pkg, const rt::DisplayObjectContainer& holder, const std::string& want) {
+    std::string path = want;
     int frames = 0;
     std::string label;
     if (auto hash = path.find('#'); hash != std::string::npos) {
