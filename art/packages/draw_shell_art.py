@@ -1110,7 +1110,7 @@ def paris():
 def paris_zoom():
     pkg = Pkg("paris_zoom_2_1", "asset", 804, 555, 120, "#141A46")
     sky = pkg.shape("zoom_sky", sky_bands(804, 555, "#141A46", "#E27BB0", 14))
-    roofs = skyline(pkg, "zoom_roofs", 804, 555, 555, "#2E2450", "#FFD27A", 5, 40, 110, (40, 80))
+    roofs = skyline(pkg, "zoom_roofs", 804, 555, 553, "#2E2450", "#FFD27A", 5, 40, 110, (40, 80))
     tw = tower(pkg, "zoom_tower", 300)
     cloud = pkg.shape("zoom_cloud", fill(WHITE, EL(0, 20, 160, 50), 0.85) + fill(WHITE, EL(40, 0, 90, 60), 0.85)
                       + fill(WHITE, EL(100, 14, 80, 46), 0.85))
@@ -1131,14 +1131,13 @@ def paris_zoom():
         t = k / (runs - 1.0)
         z = 1 + 1.6 * t * t
         kids = [P(sky, key="sky"),
-                P(tw, key="tower", x=402, y=555 + 120 * (1 - t), scaleX=round(0.5 * z, 3), scaleY=round(0.5 * z, 3)),
-                P(roofs, key="roofs", x=round(-402 * (z - 1), 1), y=round(555 * (1 - z), 1), scaleX=round(z, 3),
-                  scaleY=round(z, 3)),
-                P(cloud, key="c1", x=round(60 - 420 * t, 1), y=round(80 - 120 * t, 1), scaleX=round(z, 2),
-                  scaleY=round(z, 2)),
-                P(cloud, key="c2", x=round(560 + 300 * t, 1), y=round(160 + 80 * t, 1), scaleX=round(z * 0.8, 2),
-                  scaleY=round(z * 0.8, 2)),
-                P(plane, key="plane", x=round(-90 + 560 * t, 1), y=round(300 - 220 * t, 1),
+                P(tw, key="tower", x=402, y=555, scaleX=round(0.5 * z, 3), scaleY=round(0.5 * z, 3)),
+                P(roofs, key="roofs", y=round(553 * (0.9 * t * t) * -1, 1), scaleY=round(1 + 0.9 * t * t, 3)),
+                P(cloud, key="c1", x=round(60 - 60 * t, 1), y=round(80 - 60 * t, 1), scaleX=round(1 + 0.3 * t, 2),
+                  scaleY=round(1 + 0.3 * t, 2), alpha=round(1 - t, 2)),
+                P(cloud, key="c2", x=round(560 + 20 * t, 1), y=round(160 + 40 * t, 1), scaleX=round(1 + 0.3 * t, 2),
+                  scaleY=round(1 + 0.3 * t, 2), alpha=round(1 - t, 2)),
+                P(plane, key="plane", x=round(10 + 480 * t, 1), y=round(300 - 220 * t, 1),
                   scaleX=round(1.6 - 1.1 * t, 2), scaleY=round(1.6 - 1.1 * t, 2), alpha=round(1 - 0.7 * t * t, 2))]
         if k >= runs - 8:
             kids += [P(shadow, key="ts", x=3, y=63, alpha=round((k - runs + 9) / 8.0, 2)),
