@@ -138,7 +138,9 @@ TEST_F(MainTest, AfterTheHandOverTheHeartbeatPollsOneAtATimeAndMovesTheBanner) {
     StartupData::getInstance().bUserDataLoaded = true;
     loop->stepFrames(1);
     ASSERT_TRUE(main->handedOver());
-    // The poll starts on the frame after the hand-over.
+    // The poll starts on the frame after the hand-over: a check started in
+    // the hand-over's own frame would have reached the server by now.
+    settle(200);
     EXPECT_EQ(countOf("orlenz_heartbeat.php"), 1u);
 
     svtest::CannedReply slow{200, "1"};

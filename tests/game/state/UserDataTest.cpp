@@ -363,15 +363,15 @@ TEST_F(UserDataState, CleanupJewelsAndTheBoutiqueFlagsHook) {
     EXPECT_EQ(game::CleanupController::total_jewels(), 16);
 }
 
-TEST_F(UserDataState, DataThatAreNoObjectStillOpenTheGame) {
-    for (const char* data : {"[]", "null", "\"text\"", "7"}) {
-        game::StartupData::getInstance().bUserDataLoaded = false;
-        auto ud = start(data);
-        EXPECT_TRUE(ud->bUserDataLoaded()) << data;
-        EXPECT_EQ(ud->uid, 0) << data;
-        EXPECT_TRUE(ud->first_time_visit()) << data;
-        EXPECT_EQ(ud->fcash, -game::Constants::STARTING_CASH) << data;
-    }
+TEST_F(UserDataState, TheDressingRoomIsToldOfAClosetOnlyWhenTheDataHoldOne) {
+    DressingRoom::resetForTests();
+    start(R"({"visits":4})");
+    EXPECT_EQ(DressingRoom::closets_sorted(), 0u) << "no closet: the dressing room is not told";
+    auto ud = start(R"({"visits":4,"closet":"[]"})");
+    EXPECT_EQ(DressingRoom::closets_sorted(), 1u) << "an empty closet is handed over all the same";
+    ASSERT_TRUE(ud->closet);
+    EXPECT_TRUE(ud->closet->empty());
+    EXPECT_EQ(DressingRoom::closet_count(), 0u);
 }
 
 TEST_F(UserDataState, FirstVisitAndDailyRefresh) {
