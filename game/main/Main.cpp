@@ -15,6 +15,8 @@
 #include "system/Lifecycle.h"
 #include "util/Tracer.h"
 
+#include <cstdio>
+
 namespace game {
 
 namespace {
@@ -213,6 +215,16 @@ void Main::checker_success(rt::Event&) {
 void Main::checker_error(rt::Event&) {
     bResultReceived = true;
     lastCheckFailed_ = true;
+    notConnected();
+}
+
+void Main::notConnected() {
+    if (!unreachableTold_) {
+        // Once per run, on the terminal: where the game looked for its server.
+        unreachableTold_ = true;
+        std::fprintf(stderr, "stylvane: no answer from the game server at %s\n",
+                     Constants::accountScriptFolder().c_str());
+    }
     auto banner = art("mc_NotConnected");
     if (banner && !banner->visible()) {
         banner->setVisible(true);
@@ -258,7 +270,7 @@ void Main::UserDataLoded() {
 
 void Main::startupDataFailed() {
     bGetUserDataCalled = false;
-    if (login_) login_->backToChoice();
+    if (login_) login_->roadFailed(LoginPopup::MSG_NOT_LOADED);
 }
 
 void Main::setParameters() {

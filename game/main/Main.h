@@ -78,6 +78,10 @@ public:
     // back to its choice so that the player can try again; the game does
     // not open.
     void startupDataFailed();
+    // The game server did not answer: the not-connected banner shows (on
+    // top), and the first time in a run the terminal says which address
+    // could not be reached.
+    void notConnected();
     void startup();
 
     // --- lifecycle (wired by the program to the platform's events) ---
@@ -118,6 +122,7 @@ private:
     bool invokeLogged_ = false;
     bool handedOver_ = false;
     bool lastCheckFailed_ = false;
+    bool unreachableTold_ = false;
     bool started_ = false;
 };
 
