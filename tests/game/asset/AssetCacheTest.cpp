@@ -83,7 +83,7 @@ TEST_F(AssetCacheTest, TheSixthRequestWaitsForTheFirstFreedSlot) {
     std::vector<std::string> urls;
     urls.push_back(serve("p0", 0));
     for (int i = 1; i < 5; ++i) urls.push_back(serve("p" + std::to_string(i), 800));
-    urls.push_back(serve("p5", 0));
+    urls.push_back(serve("p5", 800));
     urls.push_back(serve("p6", 0));
     auto& cache = AssetManager::getInstance();
     for (std::size_t i = 0; i < urls.size(); ++i) cache.getAssetFor(urls[i], recorder("r" + std::to_string(i)));
@@ -94,7 +94,7 @@ TEST_F(AssetCacheTest, TheSixthRequestWaitsForTheFirstFreedSlot) {
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
     EXPECT_EQ(log.front(), "r0");
     // The freed slot 0 took the head of the queue, before any later request.
-    EXPECT_TRUE(q.slotUrl(0) == urls[5] || cache.isCached(urls[5])) << q.slotUrl(0);
+    EXPECT_EQ(q.slotUrl(0), urls[5]);
     EXPECT_EQ(q.queued(), 1u);
     ASSERT_TRUE(waitFor([&] { return log.size() == urls.size(); }));
     EXPECT_EQ(q.running(), 0);
