@@ -126,6 +126,10 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // --- tracking ---
+    // Posts "track.php" with `event` and, when it is not empty, `target`.
+    void track_game_event(const std::string& event, const std::string& target = "");
+
     // The developer alert: `message` and the whole trace log (secrets redacted).
     void send_alert(const std::string& message);
 

@@ -1,6 +1,7 @@
 #include "data/UserData.h"
 
 #include "avatar/DressingRoom.h"
+#include "main/HandOver.h"
 #include "core/Loop.h"
 #include "data/ClosetReader.h"
 #include "data/CookieManager.h"
@@ -56,7 +57,10 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 std::shared_ptr<UserData> UserData::getInstance() {
     auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<UserData>();
+    if (!slot) {
+        slot = std::make_shared<UserData>();
+        HandOver::plug(slot->hooks);
+    }
     return slot;
 }
 

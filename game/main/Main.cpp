@@ -8,6 +8,8 @@
 #include "display/Stage.h"
 #include "main/ConnectionChecker.h"
 #include "main/Constants.h"
+#include "main/HandOver.h"
+#include "sound/BackGroundMusic.h"
 #include "main/LoginPopup.h"
 #include "main/PushPort.h"
 #include "main/Services.h"
@@ -62,6 +64,7 @@ Main::Main() {
     hooks.getStartupData = [](Main&) {
         if (auto dm = DataManager::getInstance()) dm->get_startup_data({});
     };
+    HandOver::plug(hooks);
 }
 
 Main::~Main() = default;
@@ -162,14 +165,15 @@ void Main::openPage(const std::string& path) {
 // --- lifecycle ---
 
 void Main::onActivate() {
-    // The music service restarts its track here, unless the player muted it,
-    // once it is part of the game.
+    // The first activation makes the music service; it plays only once a track was set.
+    auto& music = BackGroundMusic::getInstance();
+    if (!BackGroundMusic::isMuted) music.startMusic();
     keepAwake_ = true;
     if (auto life = Services::getInstance().lifecycle) life->setKeepAwake(true);
 }
 
 void Main::onDeactivate() {
-    // The music service stops here once it is part of the game.
+    if (BackGroundMusic::exists()) BackGroundMusic::getInstance().stopMusic();
     keepAwake_ = false;
     if (auto life = Services::getInstance().lifecycle) life->setKeepAwake(false);
 }

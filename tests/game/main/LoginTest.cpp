@@ -443,7 +443,8 @@ TEST_F(LoginTest, SocialNetworkRoads) {
         } else {
             ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == loads + 1; }));
             settle(50);
-            EXPECT_TRUE(busy());
+            // Busy until the hand-over, whose shell takes the popup away.
+            EXPECT_TRUE(busy() || main->handedOver());
             EXPECT_EQ(DataManager::user_id, c.userId);
             EXPECT_EQ(main->bNewUser, c.isNew);
             auto load = requestsTo("load_user_data.php").back();

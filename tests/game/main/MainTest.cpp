@@ -225,12 +225,15 @@ TEST_F(MainTest, HandOverOfANewAndOfAReturningPlayer) {
     }
 }
 
-TEST_F(MainTest, HooksNotYetBuiltAreSkippedWithATraceLine) {
+TEST_F(MainTest, TheHandOverMakesTheShellAndEntersTheIntro) {
     auto main = startMain();
     StartupData::getInstance().bUserDataLoaded = true;
     loop->stepFrames(1);
     EXPECT_TRUE(main->handedOver());
-    EXPECT_TRUE(traced("the screen shell is not part of this build yet"));
+    ASSERT_TRUE(main->view);
+    EXPECT_EQ(main->current_section, "intro");
+    EXPECT_FALSE(main->art("mcEnterApp")->visible());
+    EXPECT_FALSE(traced("the screen shell is not part of this build yet"));
 }
 
 TEST_F(MainTest, TheHandOverTakesTheTokenOfALoggedInPlayer) {
