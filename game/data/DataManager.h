@@ -126,6 +126,11 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // "ClockXML.php" in the XML folder with a random cache-breaker "?str=":
+    // the contest clock document. A body that is broken markup ends with a
+    // trace line and nothing else.
+    void get_contest_xml(std::function<void(const rt::XmlDocument&)> callback);
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

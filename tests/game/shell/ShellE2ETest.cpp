@@ -132,7 +132,8 @@ TEST_F(ShellE2E, AfterTheGuestLoginTheIntroShowsAndEverySectionLoadsItsPackage) 
     auto view = main->view;
     ASSERT_TRUE(view);
     EXPECT_EQ(main->current_section, "intro");
-    EXPECT_EQ(view->swf_filename(), "/swf/intro_4_5.svart");
+    // The first screen's movie is on its way while the intro plays.
+    EXPECT_EQ(view->swf_filename(), "/swf/city_10_26.svart");
     ASSERT_TRUE(view->intro_screen);
     EXPECT_TRUE(view->intro_screen->visible());
     EXPECT_FALSE(main->art("mcEnterApp")->visible());
