@@ -3,7 +3,12 @@
 #include "core/Loop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -94,6 +99,14 @@ void WorkerPool::runJob(Job& job) {
 }
 
 void WorkerPool::work() {
+    // Below the loop's thread, so that when the cores are busy the frame gets
+    // the CPU before a decode does. Best effort: a refusal changes nothing.
+    {
+        auto tid = id_t(::syscall(SYS_gettid));
+        errno = 0;
+        int nice = ::getpriority(PRIO_PROCESS, tid);
+        if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + LOWER_PRIORITY));
+    }
     std::weak_ptr<Shared> weak = shared_;
     Shared& s = *shared_;
     std::unique_lock<std::mutex> lock(s.mutex);

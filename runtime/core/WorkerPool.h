@@ -67,6 +67,8 @@ public:
 
     // The size a loop gives its pool: small, leaving cores to the loop.
     static int defaultThreads();
+    // Workers run this much nicer than the thread that made them.
+    static constexpr int LOWER_PRIORITY = 10;
 
 private:
     struct Job {
