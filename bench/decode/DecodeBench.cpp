@@ -319,7 +319,7 @@ int main() {
             Phase p = bench.run(m, paths);
             std::printf("rep %d %-8s frames %4d  median %6.2f ms  worst %7.2f ms", rep, names[int(m)], p.frames,
                         p.median, p.worst);
-            if (m != Mode::Idle) std::printf("  all %d in after %6.1f ms (%.1f ms each)", kPictures, p.loadMs, p.loadMs / kPictures);
+            if (m != Mode::Idle) std::printf("  all %d in after %6.1f ms (%.1f ms a picture)", kPictures, p.loadMs, p.loadMs / kPictures);
             std::printf("\n");
             (m == Mode::Idle ? idleWorst : m == Mode::Workers ? workerWorst : loopWorst).push_back(p.worst);
         }
