@@ -120,6 +120,13 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // --- looks ---
+    // Saves the player's default look: `items` (item ids joined by ","),
+    // `style` (a style string) and, when given and not empty, `pet_items`.
+    // The reply is only traced.
+    void save_user_default_avatar(const std::string& items, const std::string& style,
+                                  const std::optional<std::string>& pet_items = std::nullopt);
+
     // The developer alert: `message` and the whole trace log (secrets redacted).
     void send_alert(const std::string& message);
 

@@ -1,5 +1,7 @@
 #include "main/GameState.h"
 
+#include "avatar/AvatarController.h"
+#include "avatar/FigureShell.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
@@ -17,6 +19,8 @@ void GameState::resetForTests() {
     DataManager::resetForTests();
     StartupData::getInstance().resetForTests();
     Team::resetForTests();
+    AvatarController::resetForTests();
+    FigureShell::resetForTests();
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();
