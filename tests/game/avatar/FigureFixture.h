@@ -84,6 +84,19 @@ public:
 };
 
 class FigureFixture : public ::testing::Test {
+public:
+    // The figure's clip drawn at scale 1 into a transparent 200 by 400 picture.
+    static std::shared_ptr<rt::BitmapData> draw(const std::shared_ptr<rt::DisplayObject>& clip) {
+        auto bmp = std::make_shared<rt::BitmapData>(200, 400, true, 0u);
+        bmp->draw(*clip);
+        return bmp;
+    }
+    static std::string rgb(std::uint32_t argb) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "#%06X", argb & 0xFFFFFF);
+        return buf;
+    }
+
 protected:
     void SetUp() override {
         game::GameState::resetForTests();
@@ -114,18 +127,6 @@ protected:
     bool until(const std::function<bool()>& pred, int turns = 200) {
         for (int i = 0; i < turns && !pred(); ++i) loop->drain();
         return pred();
-    }
-
-    // The figure's clip drawn at scale 1 into a transparent 200 by 400 picture.
-    static std::shared_ptr<rt::BitmapData> draw(const std::shared_ptr<rt::DisplayObject>& clip) {
-        auto bmp = std::make_shared<rt::BitmapData>(200, 400, true, 0u);
-        bmp->draw(*clip);
-        return bmp;
-    }
-    static std::string rgb(std::uint32_t argb) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "#%06X", argb & 0xFFFFFF);
-        return buf;
     }
 
     std::shared_ptr<rt::ManualClock> clock;
