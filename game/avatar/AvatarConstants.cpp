@@ -1,8 +1,28 @@
 #include "avatar/AvatarConstants.h"
 
+#include "asset/AssetManager.h"
 #include "display/MovieClip.h"
+#include "main/Constants.h"
 
 namespace game {
+
+std::string AvatarConstants::avatar_url() { return Constants::SERVER_SWF + Constants::AVATAR_SWF; }
+
+void AvatarConstants::request_avatar(Loaded loaded, Failed failed) {
+    auto shared = std::make_shared<Failed>(std::move(failed));
+    auto requester = AssetRequester::make(
+        [loaded = std::move(loaded), shared](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& url) {
+            if (auto clip = std::dynamic_pointer_cast<rt::MovieClip>(asset)) {
+                if (loaded) loaded(clip, url);
+            } else if (*shared) {
+                (*shared)(url);
+            }
+        },
+        [shared](const std::string& url) {
+            if (*shared) (*shared)(url);
+        });
+    AssetManager::getInstance().getAssetFor(avatar_url(), requester);
+}
 
 const std::vector<std::string>& AvatarConstants::container_list() {
     static const std::vector<std::string> list = {

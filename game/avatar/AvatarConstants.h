@@ -4,6 +4,7 @@
 // and the style clips whose frame N shows style value N (the hair, eye and
 // lip clips carry a colour clip as their first child, made anew on every
 // frame). Every dressed figure, mannequin and still model reads these tables.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,18 @@ namespace game {
 
 class AvatarConstants {
 public:
+    // The address of the avatar art package in the program's art folder
+    // (SERVER_SWF + AVATAR_SWF), as the art cache is asked for it.
+    static std::string avatar_url();
+    // Asks the art cache (AssetManager) for a new avatar clip: `loaded` gets
+    // it, inside this call when the package is cached; `failed` gets the
+    // address when the load fails or the package's "asset" is not a clip.
+    // The cache holds both until it answers, so they should hold their
+    // owner weakly.
+    using Loaded = std::function<void(const std::shared_ptr<rt::MovieClip>& clip, const std::string& url)>;
+    using Failed = std::function<void(const std::string& url)>;
+    static void request_avatar(Loaded loaded, Failed failed);
+
     // The item layers, in the order in which a figure empties them.
     static const std::vector<std::string>& container_list();
     // Item category -> item layer (29 rows).

@@ -3,12 +3,12 @@
 #include "art/Loader.h"
 #include "avatar/AvatarConstants.h"
 #include "avatar/DressingRoom.h"
-#include "avatar/FigureShell.h"
 #include "avatar/ItemArtLoad.h"
 #include "core/Loop.h"
 #include "display/InputEvents.h"
 #include "display/MovieClip.h"
 #include "util/Tracer.h"
+#include "util/Util.h"
 
 #include <algorithm>
 
@@ -62,18 +62,23 @@ void AvatarController::init() {
     default_items = false;
 }
 
-void AvatarController::preload_avatar_mc() {
-    FigureShell::request_avatar([](const std::shared_ptr<rt::MovieClip>&, const std::string&) {});
-}
+void AvatarController::preload_avatar_mc() { AvatarConstants::request_avatar({}, {}); }
 
 void AvatarController::get_avatar_mc_for(const std::weak_ptr<AvatarRequester>& requester) {
     requester_ = requester;
+    // Art arriving after the figure has gone reaches nobody.
     std::weak_ptr<AvatarController> self = weak_from_this();
-    FigureShell::request_avatar(
+    AvatarConstants::request_avatar(
         [self](const std::shared_ptr<rt::MovieClip>& clip, const std::string& url) {
             if (auto s = self.lock()) s->assetLoaded(clip, url);
         },
-        [](const std::string& url) { Tracer::out("AvatarController > the avatar art failed to load : " + url); });
+        [self](const std::string& url) {
+            if (auto s = self.lock()) s->loadFailed(url);
+        });
+}
+
+void AvatarController::loadFailed(const std::string& url) {
+    Tracer::out("AvatarController > the avatar art failed to load : " + url);
 }
 
 void AvatarController::assetLoaded(const std::shared_ptr<rt::MovieClip>& clip, const std::string& /*url*/) {
@@ -172,10 +177,7 @@ void AvatarController::add_item(const std::string& category, const std::string& 
     auto layer = layer_named(layerName);
     if (!layer) {
         Tracer::out("AvatarController > add_item : no layer for the category " + category);
-        std::weak_ptr<AvatarController> self = weak_from_this();
-        rt::Loop::current().post([self] {
-            if (auto s = self.lock()) s->count_loaded();
-        });
+        count_loaded_later();
         return;
     }
     forget_preview_of(layer);
@@ -191,10 +193,7 @@ void AvatarController::add_pet_model(const std::string& category, const std::str
     auto layer = layer_named(layerName);
     if (!layer) {
         Tracer::out("AvatarController > add_pet_model : the avatar clip has no " + layerName);
-        std::weak_ptr<AvatarController> self = weak_from_this();
-        rt::Loop::current().post([self] {
-            if (auto s = self.lock()) s->count_loaded();
-        });
+        count_loaded_later();
         return;
     }
     forget_preview_of(layer);
@@ -239,6 +238,14 @@ void AvatarController::load_ended(std::uint64_t serial, std::int64_t id, bool pe
     count_loaded();
 }
 
+void AvatarController::count_loaded_later() {
+    // Like a load, it ends on a later turn, never inside the request.
+    std::weak_ptr<AvatarController> self = weak_from_this();
+    rt::Loop::current().post([self] {
+        if (auto s = self.lock()) s->count_loaded();
+    });
+}
+
 void AvatarController::count_loaded() {
     ++item_counter;
     if (item_counter != total_items || !avatar_mc_) return;
@@ -273,7 +280,7 @@ void AvatarController::make_removable(const std::shared_ptr<rt::DisplayObjectCon
 void AvatarController::drop_removable(const std::shared_ptr<rt::DisplayObjectContainer>& layer) {
     layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::remove_item);
     layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::remove_pet);
-    FigureShell::remove_tooltip(layer);
+    Util::remove_tooltip(layer);
 }
 
 void AvatarController::remove_item(rt::Event& e) {
@@ -333,7 +340,7 @@ void AvatarController::remove_model_interactivity() {
         layer->setMouseEnabled(true);
         layer->setMouseChildren(false);
         layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::remove_item);
-        FigureShell::remove_tooltip(layer);
+        Util::remove_tooltip(layer);
     }
 }
 

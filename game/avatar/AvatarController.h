@@ -75,6 +75,8 @@ public:
     void preload_avatar_mc();
     void get_avatar_mc_for(const std::weak_ptr<AvatarRequester>& requester);
     void assetLoaded(const std::shared_ptr<rt::MovieClip>& clip, const std::string& url);
+    // The figure stays without a clip (traced).
+    void loadFailed(const std::string& url);
     void set_avatar_mc(const std::shared_ptr<rt::MovieClip>& clip) { avatar_mc_ = clip; }
     std::shared_ptr<rt::MovieClip> get_avatar_mc() const { return avatar_mc_; }
     void DressupAvatar();
@@ -137,6 +139,8 @@ private:
     void drop_removable(const std::shared_ptr<rt::DisplayObjectContainer>& layer);
     void empty_layer(const std::string& name);
     void count_loaded();
+    // An item that loads nothing (no layer for it) counts on the next turn.
+    void count_loaded_later();
     void fade_in_step();
     void remove_item(rt::Event& e);
     void remove_pet(rt::Event& e);

@@ -1,8 +1,8 @@
 #include "avatar/ModelWrapper.h"
 
-#include "avatar/FigureShell.h"
 #include "display/DisplayObjectContainer.h"
 #include "display/MovieClip.h"
+#include "util/Util.h"
 
 namespace game {
 
@@ -53,7 +53,7 @@ void ModelWrapper::model_ready() {
     auto container = shownContainer();
     if (!container) return;
     model_->removeEventListener(BoutiqueModel::MODEL_READY, rt::ListenerId::keyed(this, "ready"));
-    FigureShell::fadeIn(container);
+    Util::fadeIn(container);
 }
 
 } // namespace game

@@ -2,7 +2,6 @@
 
 #include "art/Loader.h"
 #include "avatar/AvatarConstants.h"
-#include "avatar/FigureShell.h"
 #include "avatar/ItemArtLoad.h"
 #include "core/Event.h"
 #include "core/Loop.h"
@@ -24,7 +23,7 @@ void BoutiqueModel::get_boutique_model_for(const std::weak_ptr<BoutiqueModelRequ
     requester_ = requester;
     record_ = record;
     std::weak_ptr<BoutiqueModel> self = weak_from_this();
-    FigureShell::request_avatar(
+    AvatarConstants::request_avatar(
         [self](const std::shared_ptr<rt::MovieClip>& clip, const std::string& url) {
             if (auto s = self.lock()) s->assetLoaded(clip, url);
         },

@@ -2,7 +2,6 @@
 
 #include "asset/AssetManager.h"
 #include "avatar/AvatarController.h"
-#include "avatar/FigureShell.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
@@ -49,7 +48,6 @@ void GameState::resetForTests() {
     StartupData::getInstance().resetForTests();
     Team::resetForTests();
     AvatarController::resetForTests();
-    FigureShell::resetForTests();
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();

@@ -3,8 +3,11 @@
 #include "FigureFixture.h"
 
 #include "art/ArtPackage.h"
+#include "asset/AssetManager.h"
 #include "avatar/AvatarConstants.h"
 #include "boutique/BoutiqueModel.h"
+#include "main/Services.h"
+#include "util/Tracer.h"
 
 #include <fstream>
 #include <set>
@@ -98,8 +101,7 @@ using AvatarArtDrawn = figuretest::FigureFixture;
 TEST_F(AvatarArtDrawn, EachRequestGetsItsOwnClipDrawnInTheTableColours) {
     std::vector<std::shared_ptr<rt::MovieClip>> clips;
     for (int i = 0; i < 2; ++i)
-        game::FigureShell::request_avatar(
-            [&](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { clips.push_back(clip); });
+        requestAvatar([&](const std::shared_ptr<rt::MovieClip>& clip) { clips.push_back(clip); });
     ASSERT_TRUE(until([&] { return clips.size() == 2; }));
     EXPECT_NE(clips[0], clips[1]);
     EXPECT_NE(clips[0]->getChildByName("dress_mc"), clips[1]->getChildByName("dress_mc"));
@@ -122,4 +124,68 @@ TEST_F(AvatarArtDrawn, EachRequestGetsItsOwnClipDrawnInTheTableColours) {
     auto bald = draw(clips[0]);
     EXPECT_EQ(bald->getPixel32(100, 24), 0u);
     EXPECT_EQ(rgb(bald->getPixel32(100, 40)), "#EDC09D");
+}
+
+namespace {
+
+struct KeepModel : game::BoutiqueModelRequester {
+    std::shared_ptr<rt::MovieClip> clip;
+    void set_boutique_model(const std::shared_ptr<rt::MovieClip>& c, const std::shared_ptr<game::BoutiqueModelDataObject>&,
+                            const std::shared_ptr<game::BoutiqueModel>&) override {
+        clip = c;
+    }
+};
+
+} // namespace
+
+// A figure or a mannequin let go while its package is on its way hears
+// nothing of it; the package is cached all the same, and the next figure
+// gets its clip inside the request.
+TEST_F(AvatarArtDrawn, ArtArrivingAfterItsFigureHasGoneReachesNobody) {
+    auto figureRequester = std::make_shared<figuretest::KeepClip>();
+    auto modelRequester = std::make_shared<KeepModel>();
+    {
+        auto figure = game::AvatarController::create();
+        figure->get_avatar_mc_for(figureRequester);
+        auto model = std::make_shared<game::BoutiqueModel>();
+        model->get_boutique_model_for(modelRequester, std::make_shared<game::BoutiqueModelDataObject>());
+    }
+    auto& cache = game::AssetManager::getInstance();
+    ASSERT_TRUE(cache.isWaiting(AvatarConstants::avatar_url()));
+    ASSERT_TRUE(until([&] { return cache.isCached(AvatarConstants::avatar_url()); }));
+    loop->stepFrames(2);
+    EXPECT_EQ(figureRequester->calls, 0);
+    EXPECT_FALSE(modelRequester->clip);
+
+    auto next = game::AvatarController::create();
+    next->get_avatar_mc_for(figureRequester);
+    EXPECT_EQ(figureRequester->calls, 1);
+    EXPECT_EQ(next->get_avatar_mc(), figureRequester->clip);
+}
+
+// Without the package the figure and the mannequin stay bare and the load
+// is traced; nothing is kept, so a later request loads it again.
+TEST_F(AvatarArtDrawn, AMissingPackageLeavesFiguresWithoutAClip) {
+    game::Services::getInstance().artFolder = figuretest::artFolder() + "/no-such-folder";
+    auto figure = game::AvatarController::create();
+    auto figureRequester = std::make_shared<figuretest::KeepClip>();
+    figure->get_avatar_mc_for(figureRequester);
+    auto model = std::make_shared<game::BoutiqueModel>();
+    auto modelRequester = std::make_shared<KeepModel>();
+    model->get_boutique_model_for(modelRequester, std::make_shared<game::BoutiqueModelDataObject>());
+    auto& cache = game::AssetManager::getInstance();
+    ASSERT_TRUE(until([&] { return !cache.isWaiting(AvatarConstants::avatar_url()); }));
+    EXPECT_FALSE(figure->get_avatar_mc());
+    EXPECT_EQ(figureRequester->calls, 0);
+    EXPECT_FALSE(modelRequester->clip);
+    const std::string& log = game::Tracer::getOutput();
+    EXPECT_NE(log.find("AvatarController > the avatar art failed to load : " + AvatarConstants::avatar_url()),
+              std::string::npos);
+    EXPECT_NE(log.find("BoutiqueModel > the avatar art failed to load : " + AvatarConstants::avatar_url()),
+              std::string::npos);
+
+    game::Services::getInstance().artFolder = figuretest::artFolder();
+    figure->get_avatar_mc_for(figureRequester);
+    ASSERT_TRUE(until([&] { return figureRequester->calls == 1; }));
+    EXPECT_EQ(figure->get_avatar_mc(), figureRequester->clip);
 }

@@ -66,9 +66,7 @@ protected:
         ASSERT_TRUE(s.pointAtServer(server->url(), &error)) << error;
         game::Constants::useSettings(s);
         game::Constants::createMainConstants();
-        cache = std::make_shared<game::PackageCache>(figuretest::artFolder());
-        game::FigureShell::set_cache([c = cache](const std::string& url, game::FigureShell::Delivered d,
-                                                 game::FigureShell::Failed f) { c->get(url, std::move(d), std::move(f)); });
+        services.artFolder = figuretest::artFolder();
         // Item art comes over the program's HTTP client.
         rt::Loader::setFetcher([h = std::weak_ptr<rt::HttpClient>(http), this](const std::string& url,
                                                                               rt::Loader::FetchProgress,
@@ -106,7 +104,6 @@ protected:
     std::unique_ptr<rt::Loop> loop;
     std::shared_ptr<rt::HttpClient> http;
     std::shared_ptr<rt::Stage> stage;
-    std::shared_ptr<game::PackageCache> cache;
     std::vector<std::shared_ptr<rt::HttpRequest>> fetches;
 };
 

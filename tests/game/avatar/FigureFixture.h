@@ -1,19 +1,20 @@
 #pragma once
 // Figures and mannequins on a manual clock: a stage attached to the loop,
-// the avatar package built with the program answered by a package cache
-// (the first request later, the next ones inside the call), and item art
+// the avatar package built with the program answered by the game's art
+// cache from the art folder (the first request later, the next ones inside
+// the call), and item art
 // answered from memory by a fetcher that answers at once or holds the
 // answers until the test releases them, in any order.
 #include "art/Loader.h"
+#include "avatar/AvatarConstants.h"
 #include "avatar/AvatarController.h"
-#include "avatar/FigureShell.h"
-#include "avatar/PackageCache.h"
 #include "core/Loop.h"
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
 #include "display/Stage.h"
 #include "main/Constants.h"
 #include "main/GameState.h"
+#include "main/Services.h"
 #include "main/Settings.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,7 @@ protected:
         s.resourceHost = "res.test";
         game::Constants::useSettings(s);
         game::Constants::createMainConstants();
-        cache = std::make_shared<game::PackageCache>(artFolder());
-        game::FigureShell::set_cache([c = cache](const std::string& url, game::FigureShell::Delivered d,
-                                                 game::FigureShell::Failed f) { c->get(url, std::move(d), std::move(f)); });
+        game::Services::getInstance().artFolder = artFolder();
         art.install();
     }
     void TearDown() override {
@@ -124,6 +123,13 @@ protected:
     // An item art address on the resource host.
     static std::string itemUrl(const std::string& file) { return game::Constants::SERVER_BOUTIQUE_ITEMS + file; }
 
+    // Asks the art cache for an avatar clip; `got` receives it (inside the
+    // call when the package is cached).
+    static void requestAvatar(std::function<void(const std::shared_ptr<rt::MovieClip>&)> got) {
+        game::AvatarConstants::request_avatar(
+            [got = std::move(got)](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { got(clip); }, {});
+    }
+
     bool until(const std::function<bool()>& pred, int turns = 200) {
         for (int i = 0; i < turns && !pred(); ++i) loop->drain();
         return pred();
@@ -132,7 +138,6 @@ protected:
     std::shared_ptr<rt::ManualClock> clock;
     std::unique_ptr<rt::Loop> loop;
     std::shared_ptr<rt::Stage> stage;
-    std::shared_ptr<game::PackageCache> cache;
     ArtServer art;
 };
 
