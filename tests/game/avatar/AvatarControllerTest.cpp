@@ -1,6 +1,7 @@
 // The dress-up figure: the worn list, batches and their fade, pets, taps,
 // and art that arrives late, out of order, broken or from elsewhere.
 #include "FigureFixture.h"
+#include "TestItems.h"
 
 #include "avatar/DressingRoom.h"
 #include "display/InputEvents.h"
@@ -12,16 +13,9 @@ using game::AvatarController;
 using game::DressingRoom;
 using game::Item;
 using game::ItemPtr;
+using figuretest::item;
 
 namespace {
-
-ItemPtr item(std::int64_t id, const std::string& category, const std::string& swf) {
-    auto i = std::make_shared<Item>();
-    i->id = id;
-    i->category = category;
-    i->swf = swf;
-    return i;
-}
 
 class Figure : public figuretest::FigureFixture {
 protected:

@@ -1,5 +1,6 @@
 // The shop mannequin and the still model drawn through it.
 #include "FigureFixture.h"
+#include "TestItems.h"
 
 #include "avatar/ModelWrapper.h"
 #include "boutique/BoutiqueModel.h"
@@ -9,16 +10,9 @@ using game::BoutiqueModel;
 using game::BoutiqueModelDataObject;
 using game::Item;
 using game::ItemPtr;
+using figuretest::item;
 
 namespace {
-
-ItemPtr item(std::int64_t id, const std::string& category, const std::string& swf) {
-    auto i = std::make_shared<Item>();
-    i->id = id;
-    i->category = category;
-    i->swf = swf;
-    return i;
-}
 
 struct Requester : game::BoutiqueModelRequester {
     std::shared_ptr<rt::MovieClip> clip;

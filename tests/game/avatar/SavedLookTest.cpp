@@ -1,5 +1,6 @@
 // Sending the saved look: when it goes, and what it carries.
 #include "avatar/DressingRoom.h"
+#include "TestItems.h"
 #include "common/GameFixture.h"
 #include "data/DataManager.h"
 #include "main/Constants.h"
@@ -8,15 +9,9 @@
 using game::DressingRoom;
 using game::Item;
 using game::ItemPtr;
+using figuretest::item;
 
 namespace {
-
-ItemPtr item(std::int64_t id, const std::string& category) {
-    auto i = std::make_shared<Item>();
-    i->id = id;
-    i->category = category;
-    return i;
-}
 
 class SavedLook : public gametest::GameFixture {
 protected:
