@@ -3,22 +3,23 @@
 // dress_with_items), until items_loaded; the two outfits alternate. The
 // item files are answered from memory by the loaders' fetcher.
 // BM_BareLoaders: 22 plain rt::Loaders, made anew, load the same files
-// into 22 containers, until all 22 are in. Same loop, same run, same files.
+// into 22 containers, until all 22 are in. Same loop, same run, same files;
+// seven rounds of each, interleaved, compared by their medians.
 #include "art/Loader.h"
 #include "avatar/AvatarConstants.h"
 #include "avatar/AvatarController.h"
-#include "avatar/FigureShell.h"
-#include "avatar/PackageCache.h"
 #include "core/Loop.h"
 #include "display/MovieClip.h"
 #include "display/Sprite.h"
 #include "main/Constants.h"
 #include "main/GameState.h"
+#include "main/Services.h"
 #include "main/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,7 +55,6 @@ struct World {
     rt::Loop loop{clock};
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::vector<game::ItemPtr>> outfits;
-    std::shared_ptr<game::PackageCache> cache;
 
     World() {
         game::GameState::resetForTests();
@@ -62,9 +62,8 @@ struct World {
         s.resourceHost = "res.bench";
         game::Constants::useSettings(s);
         game::Constants::createMainConstants();
-        cache = std::make_shared<game::PackageCache>(std::string(SV_BINARY_DIR) + "/art");
-        game::FigureShell::set_cache([c = cache](const std::string& url, game::FigureShell::Delivered d,
-                                                 game::FigureShell::Failed f) { c->get(url, std::move(d), std::move(f)); });
+        // The avatar package comes through the game's art cache, from the art folder.
+        game::Services::getInstance().artFolder = std::string(SV_BINARY_DIR) + "/art";
         rt::Loader::setFetcher([this](const std::string& url, rt::Loader::FetchProgress, rt::Loader::FetchDone done) {
             rt::Loader::FetchResult r;
             auto it = files.find(url);
@@ -159,24 +158,40 @@ class Collector : public benchmark::ConsoleReporter {
     using Run_ = benchmark::BenchmarkReporter::Run;
 
 public:
-    std::map<std::string, double> perRunUs;
+    // Microseconds per re-dress, one entry per repetition.
+    std::map<std::string, std::vector<double>> perRunUs;
     void ReportRuns(const std::vector<Run_>& runs) override {
         for (const auto& r : runs)
             if (r.run_type == Run_::RT_Iteration && r.iterations > 0)
-                perRunUs[r.benchmark_name()] = r.real_accumulated_time * 1e6 / double(r.iterations);
+                perRunUs[r.run_name.function_name].push_back(r.real_accumulated_time * 1e6 / double(r.iterations));
         ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) {
+        auto v = perRunUs[name];
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Seven rounds of each, in a shuffled order, so that a busy moment of
+    // the machine falls on both; flags given on the command line come later
+    // and win.
+    std::vector<char*> args{argv[0]};
+    std::string reps = "--benchmark_repetitions=7", mix = "--benchmark_enable_random_interleaving=true";
+    args.push_back(reps.data());
+    args.push_back(mix.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    double figure = collector.perRunUs["BM_Redress"], bare = collector.perRunUs["BM_BareLoaders"];
+    double figure = collector.median("BM_Redress"), bare = collector.median("BM_BareLoaders");
     if (figure <= 0 || bare <= 0) return 1;
     double ratio = figure / bare;
-    std::printf("redress %.1f us, bare loaders %.1f us, ratio %.2f (limit 1.30)\n", figure, bare, ratio);
+    std::printf("medians: redress %.1f us, bare loaders %.1f us, ratio %.2f (limit 1.30)\n", figure, bare, ratio);
     return ratio > 1.3 ? 2 : 0;
 }
