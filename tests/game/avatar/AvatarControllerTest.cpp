@@ -5,7 +5,9 @@
 
 #include "avatar/DressingRoom.h"
 #include "display/InputEvents.h"
+#include "ui/Tooltip.h"
 #include "util/Tracer.h"
+#include "util/Util.h"
 
 #include <algorithm>
 
@@ -247,4 +249,41 @@ TEST_F(Figure, ScalesNeedAClipAndTheSharedFigureIsOne) {
     EXPECT_EQ(figure->get_avatar_mc()->scaleY(), 1.4);
     EXPECT_EQ(AvatarController::getInstance(), AvatarController::getInstance());
     EXPECT_NE(AvatarController::getInstance(), figure);
+}
+
+// A tooltip an owner put on a layer goes when new art lands in the layer and
+// when the figure's taps are switched off; the layer's roll-over then shows nothing.
+TEST_F(Figure, NewArtAndSwitchingTapsOffRemoveALayersTooltip) {
+    game::Util::tooltipClass = [](const std::string& text, const std::string& skin) {
+        return rt::Tooltip::create(text, skin);
+    };
+    dressable();
+    figure->dress_with_items({item(7, "dress_long", itemUrl("gown.svart")), item(411, "shoes", itemUrl("Sh31.svart"))});
+    ASSERT_TRUE(until([&] { return figure->loads_in_flight() == 0; }));
+    auto tipOn = [&](const char* name) {
+        auto l = layer(name);
+        game::Util::create_tooltip("TAP TO TAKE IT OFF", l);
+        return *l->props().get<std::shared_ptr<rt::Tooltip>>("tooltip0");
+    };
+    auto over = [&](const char* name) {
+        rt::MouseEvent e(rt::MouseEvent::ROLL_OVER, false, 0, 0);
+        layer(name)->dispatchEvent(e);
+    };
+    auto dressTip = tipOn("dress_mc");
+    auto shoesTip = tipOn("shoes_mc");
+    over("dress_mc");
+    ASSERT_TRUE(dressTip->showing());
+
+    figure->add_item("dress_short", itemUrl("mini.svart"), 8);
+    ASSERT_TRUE(until([&] { return figure->loads_in_flight() == 0; }));
+    EXPECT_FALSE(dressTip->showing());
+    over("dress_mc");
+    EXPECT_FALSE(dressTip->showing());
+    EXPECT_FALSE(layer("dress_mc")->props().has("tooltip"));
+
+    over("shoes_mc");
+    ASSERT_TRUE(shoesTip->showing());
+    figure->remove_model_interactivity();
+    EXPECT_FALSE(shoesTip->showing());
+    EXPECT_FALSE(layer("shoes_mc")->props().has("tooltip"));
 }
