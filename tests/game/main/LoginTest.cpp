@@ -241,6 +241,9 @@ TEST_F(LoginTest, CloseReturnsToTheStartScreenAndEnterAsksAgain) {
 TEST_F(LoginTest, AFailedEnterLookupLeavesTheStartScreenReadyForAnotherTap) {
     server.reply(json("orl_get_device_userid.php"), {500, "-1"});
     main = startMain();
+    // The first heartbeat's answer would hide the banner again if it came
+    // after the lookup's failure; let it come first.
+    ASSERT_TRUE(pump([&] { return main->bResultReceived; }));
     click("mcEnterApp.btnFB.btnFbLogin");
     ASSERT_TRUE(pump([&] { return main->bannerShown(); }));
     EXPECT_EQ(countOf("orl_get_device_userid.php"), 1u);
