@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 
@@ -446,6 +447,61 @@ void checkFontBytes(const std::vector<std::uint8_t>& d, const std::string& path)
     if (!ok) throw ArtError(path, "the bytes are not a TrueType or OpenType font");
 }
 
+// Reads the JSON document. Two things the JSON reader lets pass are refused
+// here: a NUL byte (JSON text holds none, and the reader takes one for the end
+// of the input, so whatever follows it would go unread), and a member named
+// twice in one object (the reader would keep the last silently).
+json readDocument(const std::uint8_t* data, std::size_t size) {
+    if (const void* nul = std::memchr(data, 0, size))
+        throw ArtError("not valid JSON: a NUL byte at offset " +
+                       std::to_string(static_cast<const std::uint8_t*>(nul) - data));
+    struct Level {
+        bool object = false;
+        std::string path;
+        std::set<std::string> keys;
+        std::string key;       // objects: the member being read
+        std::size_t count = 0; // arrays: the entries read so far
+    };
+    std::vector<Level> open;
+    auto entryDone = [&] {
+        if (!open.empty() && !open.back().object) ++open.back().count;
+    };
+    auto check = [&](int, json::parse_event_t event, json& parsed) {
+        using E = json::parse_event_t;
+        switch (event) {
+        case E::object_start:
+        case E::array_start: {
+            Level l;
+            l.object = event == E::object_start;
+            if (!open.empty()) {
+                auto& up = open.back();
+                l.path = up.object ? (up.path.empty() ? up.key : up.path + "." + up.key) : indexed(up.path, up.count);
+            }
+            open.push_back(std::move(l));
+            break;
+        }
+        case E::key: {
+            auto& up = open.back();
+            up.key = parsed.get<std::string>();
+            if (!up.keys.insert(up.key).second) throw ArtError(up.path, "duplicate member " + inQuotes(up.key));
+            break;
+        }
+        case E::object_end:
+        case E::array_end:
+            open.pop_back();
+            entryDone();
+            break;
+        case E::value: entryDone(); break;
+        }
+        return true;
+    };
+    try {
+        return json::parse(data, data + size, check);
+    } catch (const json::exception& e) {
+        throw ArtError(std::string("not valid JSON: ") + e.what());
+    }
+}
+
 } // namespace
 
 int ArtParser::jsonDepth(const std::uint8_t* data, std::size_t size, int limit) {
@@ -476,12 +532,7 @@ ArtContents ArtParser::parse(const std::uint8_t* data, std::size_t size) {
                        std::to_string(ArtLimits::MAX_FILE_BYTES) + ")");
     if (jsonDepth(data, size, ArtLimits::MAX_JSON_DEPTH) > ArtLimits::MAX_JSON_DEPTH)
         throw ArtError("JSON nested too deeply (at most " + std::to_string(ArtLimits::MAX_JSON_DEPTH) + " levels)");
-    json doc;
-    try {
-        doc = json::parse(data, data + size);
-    } catch (const json::exception& e) {
-        throw ArtError(std::string("not valid JSON: ") + e.what());
-    }
+    json doc = readDocument(data, size);
     Obj top(doc, "", {"format", "version", "name", "root", "stage", "fonts", "bitmaps", "sounds", "symbols"});
     if (top.str("format", "", true) != "svart") throw ArtError("format", "not an art package (expected \"svart\")");
     ArtContents c;
