@@ -43,7 +43,7 @@ json goodPackage() {
                      {{{"symbol", "box"}, {"name", "bg"}},
                       {{"symbol", "star"}, {"name", "star"}, {"x", 50}, {"y", -20}, {"scaleX", 2}, {"rotation", 90},
                        {"alpha", 0.5}, {"visible", false}}}}},
-                   {{"children", {{{"symbol", "star"}, {"name", "star"}, {"matrix", {1, 0, 0, 1, 7, 8}}}}},
+                   {{"children", {{{"symbol", "star"}, {"name", "star"}, {"matrix", {1, 0, 0.5, 1, 7, 8}}}}},
                     {"actions", {{{"do", "gotoAndPlay"}, {"label", "on"}, {"if", "loop"}}}}}}}};
     s["star"] = {{"type", "shape"},
                  {"graphics",
@@ -151,9 +151,15 @@ TEST_F(Package, TimelineHasFramesLabelsAndChildrenOnSomeFramesOnly) {
     clip->gotoAndStop(4);
     EXPECT_EQ(clip->currentFrame(), 4);
     EXPECT_EQ(clip->getChildByName("bg"), nullptr);
-    ASSERT_TRUE(clip->getChildByName("star"));
-    EXPECT_NEAR(clip->getChildByName("star")->x(), 7, 1e-9);
-    EXPECT_NEAR(clip->getChildByName("star")->y(), 8, 1e-9);
+    star = clip->getChildByName("star");
+    ASSERT_TRUE(star);
+    // Placed by a skewed matrix, kept whole: (0, 10) lands 5 to the right of (7, 18).
+    Matrix m = star->matrix();
+    for (auto [got, want] : {std::pair{m.a, 1.0}, {m.b, 0.0}, {m.c, 0.5}, {m.d, 1.0}, {m.tx, 7.0}, {m.ty, 8.0}})
+        EXPECT_NEAR(got, want, 1e-9);
+    Point p = star->localToGlobal({0, 10});
+    EXPECT_NEAR(p.x, 12, 1e-9);
+    EXPECT_NEAR(p.y, 18, 1e-9);
 }
 
 TEST_F(Package, PlayingRunsTheFrameActions) {
