@@ -10,10 +10,38 @@ EventDispatcher::~EventDispatcher() {
         for (auto& e : list) e->removed = true;
 }
 
+namespace {
+// Two weak listeners are the same only while they watch the same owner: an
+// owner that died may leave its address to a new one.
+template <class E> bool sameListener(const E& a, const E& b) {
+    if (a.id != b.id || a.capture != b.capture) return false;
+    if (!a.weak || !b.weak) return true;
+    return !a.life.owner_before(b.life) && !b.life.owner_before(a.life);
+}
+} // namespace
+
+bool EventDispatcher::Entry::dead() const { return removed || (weak && life.expired()); }
+
+void EventDispatcher::dropDead(const std::string& type) {
+    auto it = listeners_.find(type);
+    if (it == listeners_.end()) return;
+    auto& list = it->second;
+    auto before = list.size();
+    std::erase_if(list, [](const std::shared_ptr<Entry>& e) {
+        if (!e->dead()) return false;
+        e->removed = true;
+        return true;
+    });
+    if (list.size() == before) return;
+    if (list.empty()) listeners_.erase(it);
+    onListenerCountChanged(type);
+}
+
 void EventDispatcher::addEntry(const std::string& type, std::shared_ptr<Entry> entry) {
+    dropDead(type);
     auto& list = listeners_[type];
     for (auto& e : list)
-        if (!e->removed && e->id == entry->id && e->capture == entry->capture) return;
+        if (sameListener(*e, *entry)) return;
     // Higher priority first; equal priorities keep registration order.
     auto pos = std::find_if(list.begin(), list.end(),
                             [&](const std::shared_ptr<Entry>& e) { return e->priority < entry->priority; });
@@ -51,6 +79,7 @@ void EventDispatcher::addWeakListener(const std::string& type, ListenerId id, st
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const ListenerId& id, bool useCapture) {
+    dropDead(type); // so that a dead listener at a reused address is not taken for a live one
     auto it = listeners_.find(type);
     if (it == listeners_.end()) return;
     auto& list = it->second;
@@ -91,14 +120,13 @@ void EventDispatcher::removeAllListeners() {
     for (auto& t : types) onListenerCountChanged(t);
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const {
-    auto it = listeners_.find(type);
-    return it != listeners_.end() && !it->second.empty();
-}
+bool EventDispatcher::hasEventListener(const std::string& type) const { return listenerCount(type) != 0; }
 
 std::size_t EventDispatcher::listenerCount(const std::string& type) const {
     auto it = listeners_.find(type);
-    return it == listeners_.end() ? 0 : it->second.size();
+    if (it == listeners_.end()) return 0;
+    return std::size_t(std::count_if(it->second.begin(), it->second.end(),
+                                     [](const std::shared_ptr<Entry>& e) { return !e->dead(); }));
 }
 
 void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
@@ -110,13 +138,13 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
     snapshot.reserve(it->second.size());
     for (auto& entry : it->second)
         if (entry->capture == capturePhase) snapshot.push_back(entry);
-    std::vector<ListenerId> expired;
+    bool expired = false;
     std::string type = e.type();
     std::weak_ptr<void> alive = life_;
     for (auto& entry : snapshot) {
         if (entry->removed) continue;
         if (entry->weak && entry->life.expired()) {
-            expired.push_back(entry->id);
+            expired = true;
             continue;
         }
         auto fn = entry->fn; // the listener may remove itself (and its closure) while running
@@ -124,7 +152,7 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
         if (alive.expired()) return; // a listener destroyed this dispatcher
         if (e.isImmediatePropagationStopped()) break;
     }
-    for (auto& id : expired) removeEventListener(type, id, capturePhase);
+    if (expired) dropDead(type);
 }
 
 namespace {

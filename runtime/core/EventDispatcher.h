@@ -14,7 +14,9 @@
 namespace rt {
 
 // Identity of a listener: an owner address plus a key (the bytes of a member
-// function pointer, or any explicit text).
+// function pointer, or any explicit text). A weak listener is also tied to
+// its owner's life: once the owner is gone it matches nothing, so a new owner
+// at the same address starts afresh.
 struct ListenerId {
     const void* owner = nullptr;
     std::string key;
@@ -106,7 +108,11 @@ private:
         bool removed = false;
         bool weak = false;
         std::weak_ptr<void> life;
+        // Removed, or weak with its owner gone.
+        bool dead() const;
     };
+    // Takes out the dead listeners of a type.
+    void dropDead(const std::string& type);
     void addEntry(const std::string& type, std::shared_ptr<Entry> entry);
     void addWeakListener(const std::string& type, ListenerId id, std::weak_ptr<void> life, Listener fn,
                          bool useCapture, int priority);
