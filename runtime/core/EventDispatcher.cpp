@@ -1,6 +1,10 @@
 #include "core/EventDispatcher.h"
 
+#include "core/Loop.h"
+
 #include <algorithm>
+#include <cxxabi.h>
+#include <sstream>
 
 namespace rt {
 
@@ -11,6 +15,12 @@ EventDispatcher::~EventDispatcher() {
 }
 
 namespace {
+std::string demangledName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
 // Two weak listeners are the same only while they watch the same owner: an
 // owner that died may leave its address to a new one.
 template <class E> bool sameListener(const E& a, const E& b) {
@@ -49,14 +59,20 @@ void EventDispatcher::addEntry(const std::string& type, std::shared_ptr<Entry> e
     onListenerCountChanged(type);
 }
 
-void EventDispatcher::addEventListener(const std::string& type, ListenerId id, Listener fn, bool useCapture,
-                                       int priority) {
+std::shared_ptr<EventDispatcher::Entry> EventDispatcher::makeEntry(ListenerId id, Listener fn, bool useCapture,
+                                                                   int priority, const std::type_info* ownerType) {
     auto entry = std::make_shared<Entry>();
     entry->id = std::move(id);
     entry->fn = std::move(fn);
     entry->capture = useCapture;
     entry->priority = priority;
-    addEntry(type, std::move(entry));
+    entry->ownerType = ownerType;
+    return entry;
+}
+
+void EventDispatcher::addEventListener(const std::string& type, ListenerId id, Listener fn, bool useCapture,
+                                       int priority) {
+    addEntry(type, makeEntry(std::move(id), std::move(fn), useCapture, priority, nullptr));
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture, int priority) {
@@ -64,18 +80,6 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
     ListenerId id = ListenerId::keyed(this, "#anon" + std::to_string(++counter));
     addEventListener(type, id, std::move(fn), useCapture, priority);
     return id;
-}
-
-void EventDispatcher::addWeakListener(const std::string& type, ListenerId id, std::weak_ptr<void> life,
-                                      Listener fn, bool useCapture, int priority) {
-    auto entry = std::make_shared<Entry>();
-    entry->id = std::move(id);
-    entry->fn = std::move(fn);
-    entry->capture = useCapture;
-    entry->priority = priority;
-    entry->weak = true;
-    entry->life = std::move(life);
-    addEntry(type, std::move(entry));
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const ListenerId& id, bool useCapture) {
@@ -148,11 +152,31 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
             continue;
         }
         auto fn = entry->fn; // the listener may remove itself (and its closure) while running
-        fn(e);
+        try {
+            fn(e);
+        } catch (const std::exception& ex) {
+            if (!alive.expired()) reportThrow(e, *entry, ex.what());
+        } catch (...) {
+            if (!alive.expired()) reportThrow(e, *entry, "an exception that is not a std::exception");
+        }
         if (alive.expired()) return; // a listener destroyed this dispatcher
         if (e.isImmediatePropagationStopped()) break;
     }
     if (expired) dropDead(type);
+}
+
+std::string EventDispatcher::describe() const { return demangledName(typeid(*this)); }
+
+void EventDispatcher::reportThrow(const Event& e, const Entry& entry, const std::string& what) const {
+    std::ostringstream line;
+    line << "a listener of \"" << e.type() << "\" threw: " << what << " (listener of ";
+    if (entry.id.owner == this && !entry.ownerType) line << "this object";
+    else line << (entry.ownerType ? demangledName(*entry.ownerType) : std::string("an object")) << " at "
+              << entry.id.owner;
+    line << "; heard on " << describe();
+    if (e.target() && e.target() != this) line << ", sent to " << e.target()->describe();
+    line << ")";
+    Loop::reportFault(line.str());
 }
 
 namespace {

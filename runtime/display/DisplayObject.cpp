@@ -55,6 +55,10 @@ DisplayObject::~DisplayObject() {
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
+std::string DisplayObject::describe() const {
+    return name_.empty() ? className() : className() + " '" + name_ + "'";
+}
+
 void DisplayObject::setRotation(double deg) {
     if (!std::isfinite(deg)) return;
     rotation_ = normalisedDegrees(deg);

@@ -56,6 +56,8 @@ public:
     // or the behaviour class name bound by an art package).
     virtual std::string className() const { return className_.empty() ? "DisplayObject" : className_; }
     void setClassName(std::string n) { className_ = std::move(n); }
+    // The kind and the name: "MovieClip 'play_btn'".
+    std::string describe() const override;
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
