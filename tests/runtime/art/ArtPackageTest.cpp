@@ -9,6 +9,7 @@
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
 #include "display/Sprite.h"
+#include "display/Stage.h"
 #include "display/TextField.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +310,7 @@ TEST_F(Package, ShapesAndBitmapsKeepTheirContent) {
     EXPECT_EQ(tile->graphics().commands()[0].bitmap, pkg->bitmap("pic"));
 }
 
-TEST_F(Package, AFrameSoundReachesTheSoundPlayerWithTheClipVolume) {
+TEST_F(Package, AFrameSoundReachesTheSoundPlayerAndStaysTheClips) {
     json j = goodPackage();
     j["sounds"] = {{{"id", "chime"}, {"format", "wav"}, {"data", b64(wavBytes())}}};
     j["symbols"]["ring"] = {{"type", "clip"}, {"frames", {json::object(), {{"sound", "chime"}}}}};
@@ -320,15 +321,36 @@ TEST_F(Package, AFrameSoundReachesTheSoundPlayerWithTheClipVolume) {
     EXPECT_EQ(pkg->sound("chime")->data, wavBytes());
     EXPECT_EQ(pkg->sound("other"), nullptr);
 
-    std::vector<std::pair<std::string, double>> played;
-    ArtPackage::setSoundPlayer([&](const ArtSound& s, double volume) { played.emplace_back(s.id, volume); });
+    struct Played : TimelineSound {
+        std::string id;
+        double volume = 0;
+        bool stopped = false;
+        void setVolume(double v) override { volume = v; }
+        void stop() override { stopped = true; }
+        bool playing() const override { return !stopped; }
+    };
+    std::vector<std::shared_ptr<Played>> played;
+    ArtPackage::setSoundPlayer([&](const ArtSound& s, double volume) {
+        auto p = std::make_shared<Played>();
+        p->id = s.id;
+        p->volume = volume;
+        played.push_back(p);
+        return p;
+    });
+    auto stage = std::make_shared<Stage>();
     auto ring = pkg->instantiateAs<MovieClip>("ring");
     ring->setSoundVolume(0.25);
     ring->advanceFrame();
     ASSERT_EQ(ring->currentFrame(), 2);
+    EXPECT_TRUE(played.empty()) << "off the stage: not yet";
+    stage->addChild(ring);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].first, "chime");
-    EXPECT_DOUBLE_EQ(played[0].second, 0.25);
+    EXPECT_EQ(played[0]->id, "chime");
+    EXPECT_DOUBLE_EQ(played[0]->volume, 0.25);
+    ring->setSoundVolume(1);
+    EXPECT_DOUBLE_EQ(played[0]->volume, 1);
+    stage->removeChild(ring);
+    EXPECT_TRUE(played[0]->stopped);
 }
 
 TEST_F(Package, InstancesOutliveThePackageHandle) {
