@@ -5,7 +5,6 @@
 #include <exception>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace rt {
 
@@ -42,11 +41,11 @@ void MovieClip::setTimeline(std::shared_ptr<const Timeline> timeline) {
     auto self = weak_from_this().lock();
     stopSounds();
     heldSound_.clear();
-    rememberSlot();
     std::vector<DisplayObjectPtr> old;
     for (auto& [key, p] : placed_)
         if (auto o = p.object.lock()) old.push_back(std::move(o));
     placed_.clear();
+    rememberSlot(old);
     for (auto& o : old)
         if (o->parent() == this) removeChild(o);
     timeline_ = std::move(timeline);
@@ -140,26 +139,24 @@ void MovieClip::enterFrame(int frame) {
     --actionDepth_;
 }
 
-int MovieClip::runStart(int frame, std::size_t index) {
-    if (frame <= 1) return 1;
+const std::vector<int>& MovieClip::runStarts(int frame) {
     const auto& frames = timeline_->frames;
-    bool stale = runs_.size() != frames.size();
-    for (std::size_t f = 0; !stale && f < frames.size(); ++f) stale = runs_[f].size() != frames[f].children.size();
-    if (stale) {
+    auto f = std::size_t(frame) - 1;
+    if (runs_.size() != frames.size() || runs_[f].size() != frames[f].children.size()) {
         runs_.assign(frames.size(), {});
         std::unordered_map<std::string_view, int> before, now;
-        for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
             now.clear();
-            for (auto& p : frames[f].children) {
+            for (auto& p : frames[i].children) {
                 auto it = before.find(p.key);
-                int start = it != before.end() ? it->second : int(f) + 1;
-                runs_[f].push_back(start);
+                int start = it != before.end() ? it->second : int(i) + 1;
+                runs_[i].push_back(start);
                 now.emplace(p.key, start);
             }
             std::swap(before, now);
         }
     }
-    return runs_[std::size_t(frame) - 1][index];
+    return runs_[f];
 }
 
 DisplayObjectPtr MovieClip::timelineChild(const std::string& key) const {
@@ -169,18 +166,15 @@ DisplayObjectPtr MovieClip::timelineChild(const std::string& key) const {
     return obj && obj->parent() == this ? obj : nullptr;
 }
 
-void MovieClip::rememberSlot() {
-    std::unordered_set<const DisplayObject*> mine;
-    for (auto& [key, p] : placed_)
-        if (auto o = p.object.lock(); o && o->parent() == this) mine.insert(o.get());
-    if (mine.empty()) return; // none left: the slot stays where they last were
-    const auto& kids = children();
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-        if (!mine.count(kids[i].get())) continue;
-        slotAtBottom_ = i == 0;
-        slotBelow_ = i == 0 ? std::weak_ptr<DisplayObject>() : std::weak_ptr<DisplayObject>(kids[i - 1]);
-        return;
+void MovieClip::rememberSlot(const std::vector<DisplayObjectPtr>& leaving) {
+    int lowest = -1;
+    for (auto& o : leaving) {
+        int i = o->parent() == this ? getChildIndex(o.get()) : -1;
+        if (i >= 0 && (lowest < 0 || i < lowest)) lowest = i;
     }
+    if (lowest < 0) return; // none of them was here: the slot stays where it was
+    slotAtBottom_ = lowest == 0;
+    slotBelow_ = lowest == 0 ? std::weak_ptr<DisplayObject>() : std::weak_ptr<DisplayObject>(getChildAt(lowest - 1));
 }
 
 int MovieClip::slotIndex() const {
@@ -213,21 +207,29 @@ void MovieClip::buildFrame(int frame) {
     auto tl = timeline_;
     if (!tl || frame < 1 || frame > tl->totalFrames()) return;
     const Frame& f = tl->frames[frame - 1];
-    rememberSlot();
+    // Frame 1 starts every run on it; later frames look their runs up.
+    const std::vector<int>* runs = frame > 1 ? &runStarts(frame) : nullptr;
+    auto runOf = [&](std::size_t i) { return runs ? (*runs)[i] : 1; };
 
     // Those whose run of frames ends here leave first.
-    std::unordered_map<std::string_view, int> runs;
-    for (std::size_t i = 0; i < f.children.size(); ++i) runs.emplace(f.children[i].key, runStart(frame, i));
+    ++buildSerial_;
+    bool anyStays = false;
+    for (std::size_t i = 0; i < f.children.size(); ++i) {
+        auto it = placed_.find(f.children[i].key);
+        if (it == placed_.end() || it->second.run != runOf(i)) continue;
+        it->second.serial = buildSerial_;
+        if (auto o = it->second.object.lock(); o && o->parent() == this) anyStays = true;
+    }
     std::vector<DisplayObjectPtr> leaving;
     for (auto it = placed_.begin(); it != placed_.end();) {
-        auto run = runs.find(it->first);
-        if (run != runs.end() && run->second == it->second.run) {
+        if (it->second.serial == buildSerial_) {
             ++it;
             continue;
         }
         if (auto o = it->second.object.lock()) leaving.push_back(std::move(o));
         it = placed_.erase(it);
     }
+    if (!anyStays) rememberSlot(leaving);
     for (auto& o : leaving)
         if (o->parent() == this) removeChild(o);
 
@@ -236,15 +238,15 @@ void MovieClip::buildFrame(int frame) {
     for (auto& p : f.children) {
         auto it = placed_.find(p.key);
         if (it == placed_.end()) continue;
-        auto obj = timelineChild(p.key);
-        if (!obj) continue; // removed by code: stays out
+        auto obj = it->second.object.lock();
+        if (!obj || obj->parent() != this) continue; // removed by code: stays out
         Placed& was = it->second;
         if (!(was.matrix == p.matrix)) obj->setMatrix(p.matrix), was.matrix = p.matrix;
         if (was.alpha != p.alpha) obj->setAlpha(p.alpha), was.alpha = p.alpha;
         if (was.visible != p.visible) obj->setVisible(p.visible), was.visible = p.visible;
         kept.push_back(std::move(obj));
     }
-    restack(kept);
+    if (kept.size() > 1) restack(kept);
 
     for (std::size_t i = 0; i < f.children.size(); ++i) {
         auto& p = f.children[i];
@@ -255,7 +257,7 @@ void MovieClip::buildFrame(int frame) {
         } catch (const std::exception&) {
             obj = nullptr;
         }
-        placed_[p.key] = Placed{obj, p.matrix, p.alpha, p.visible, runStart(frame, i)};
+        placed_[p.key] = Placed{obj, p.matrix, p.alpha, p.visible, runOf(i), buildSerial_};
         if (!obj) continue;
         if (!p.name.empty()) obj->setName(p.name);
         obj->setMatrix(p.matrix);

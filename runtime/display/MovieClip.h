@@ -95,12 +95,12 @@ private:
     void enterFrame(int frame);
     void buildFrame(int frame);
     void runActions(int frame);
-    // The first frame of the unbroken run of frames that place the frame's
-    // index-th child's key.
-    int runStart(int frame, std::size_t index);
-    // Where the timeline's children are, for a frame that brings new ones
-    // where none is left.
-    void rememberSlot();
+    // For each child of a frame, the first frame of the unbroken run of
+    // frames that place its key.
+    const std::vector<int>& runStarts(int frame);
+    // Where the timeline's children were, taken from the last of them as they
+    // leave, for a frame that later brings new ones where none is left.
+    void rememberSlot(const std::vector<DisplayObjectPtr>& leaving);
     int slotIndex() const;
     // Puts the kept timeline children in the frame's order, in the places they hold.
     void restack(const std::vector<DisplayObjectPtr>& kept);
@@ -125,10 +125,12 @@ private:
         double alpha = 1;
         bool visible = true;
         int run = 1; // the first frame of the run it was made for
+        unsigned serial = 0; // the last frame build that kept it
     };
     std::map<std::string, Placed> placed_;
-    // runStart for every frame, worked out on the first move off frame 1.
+    // runStarts of every frame, worked out on the first move off frame 1.
     std::vector<std::vector<int>> runs_;
+    unsigned buildSerial_ = 0;
     // The code child just below the timeline's children when last seen.
     std::weak_ptr<DisplayObject> slotBelow_;
     bool slotAtBottom_ = true;
