@@ -2,6 +2,7 @@
 // per-frame children, frame actions and flags, behaviour classes, text,
 // shapes, bitmaps and timeline sounds.
 #include "ArtFixtures.h"
+#include "RecordedSound.h"
 
 #include "art/ArtPackage.h"
 #include "art/ClassRegistry.h"
@@ -321,17 +322,9 @@ TEST_F(Package, AFrameSoundReachesTheSoundPlayerAndStaysTheClips) {
     EXPECT_EQ(pkg->sound("chime")->data, wavBytes());
     EXPECT_EQ(pkg->sound("other"), nullptr);
 
-    struct Played : TimelineSound {
-        std::string id;
-        double volume = 0;
-        bool stopped = false;
-        void setVolume(double v) override { volume = v; }
-        void stop() override { stopped = true; }
-        bool playing() const override { return !stopped; }
-    };
-    std::vector<std::shared_ptr<Played>> played;
+    std::vector<std::shared_ptr<rttest::RecordedSound>> played;
     ArtPackage::setSoundPlayer([&](const ArtSound& s, double volume) {
-        auto p = std::make_shared<Played>();
+        auto p = std::make_shared<rttest::RecordedSound>();
         p->id = s.id;
         p->volume = volume;
         played.push_back(p);

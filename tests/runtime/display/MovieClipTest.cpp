@@ -1,4 +1,5 @@
 // Timelines: frames with their own children, labels, playback and frame actions.
+#include "RecordedSound.h"
 #include "core/Loop.h"
 #include "display/MovieClip.h"
 #include "display/Stage.h"
@@ -312,23 +313,13 @@ TEST_F(Clip, SoundGoesToTheClipsOwnSourceFirst) {
 
 namespace {
 
-// A sound in play as the hook hands it to the clip; it records what reaches it.
-struct FakeSound : TimelineSound {
-    std::string id;
-    double volume = 0;
-    bool stopped = false;
-    void setVolume(double v) override { volume = v; }
-    void stop() override { stopped = true; }
-    bool playing() const override { return !stopped; }
-};
-
 struct Sounds : Clip {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
-    std::vector<std::shared_ptr<FakeSound>> started;
+    std::vector<std::shared_ptr<rttest::RecordedSound>> started;
     void SetUp() override {
         Clip::SetUp();
         MovieClip::setSoundHook([this](MovieClip&, const std::string& id, double volume) {
-            auto s = std::make_shared<FakeSound>();
+            auto s = std::make_shared<rttest::RecordedSound>();
             s->id = id;
             s->volume = volume;
             started.push_back(s);
