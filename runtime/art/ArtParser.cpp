@@ -529,7 +529,7 @@ private:
 // (JSON text holds none, and the reader takes one for the end of the input,
 // so whatever follows it would go unread), and a member named twice.
 json readDocument(const std::uint8_t* data, std::size_t size) {
-    if (const void* nul = std::memchr(data, 0, size))
+    if (const void* nul = size ? std::memchr(data, 0, size) : nullptr)
         throw ArtError("not valid JSON: a NUL byte at offset " +
                        std::to_string(static_cast<const std::uint8_t*>(nul) - data));
     json doc;
