@@ -155,9 +155,9 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
         try {
             fn(e);
         } catch (const std::exception& ex) {
-            if (!alive.expired()) reportThrow(e, *entry, ex.what());
+            reportThrow(alive.expired() ? nullptr : this, e, *entry, ex.what());
         } catch (...) {
-            if (!alive.expired()) reportThrow(e, *entry, "an exception that is not a std::exception");
+            reportThrow(alive.expired() ? nullptr : this, e, *entry, "an exception that is not a std::exception");
         }
         if (alive.expired()) return; // a listener destroyed this dispatcher
         if (e.isImmediatePropagationStopped()) break;
@@ -167,15 +167,20 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
 
 std::string EventDispatcher::describe() const { return demangledName(typeid(*this)); }
 
-void EventDispatcher::reportThrow(const Event& e, const Entry& entry, const std::string& what) const {
+void EventDispatcher::reportThrow(const EventDispatcher* self, const Event& e, const Entry& entry,
+                                  const std::string& what) {
     std::ostringstream line;
     line << "a listener of \"" << e.type() << "\" threw: " << what << " (listener of ";
-    if (entry.id.owner == this && !entry.ownerType) line << "this object";
+    if (self && entry.id.owner == self && !entry.ownerType) line << "this object";
     else line << (entry.ownerType ? demangledName(*entry.ownerType) : std::string("an object")) << " at "
               << entry.id.owner;
-    line << "; heard on " << describe();
-    if (e.target() && e.target() != this) line << ", sent to " << e.target()->describe();
-    line << ")";
+    if (!self) {
+        line << "; heard on an object the listener destroyed)"; // nothing of it may be read now
+    } else {
+        line << "; heard on " << self->describe();
+        if (e.target() && e.target() != self) line << ", sent to " << e.target()->describe();
+        line << ")";
+    }
     Loop::reportFault(line.str());
 }
 

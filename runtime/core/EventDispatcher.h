@@ -125,7 +125,8 @@ private:
     static std::shared_ptr<Entry> makeEntry(ListenerId id, Listener fn, bool useCapture, int priority,
                                             const std::type_info* ownerType);
     void addEntry(const std::string& type, std::shared_ptr<Entry> entry);
-    void reportThrow(const Event& e, const Entry& entry, const std::string& what) const;
+    // `self` is nullptr when the listener destroyed the dispatcher before it threw.
+    static void reportThrow(const EventDispatcher* self, const Event& e, const Entry& entry, const std::string& what);
     std::map<std::string, std::vector<std::shared_ptr<Entry>>> listeners_;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };

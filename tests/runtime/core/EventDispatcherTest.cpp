@@ -1,7 +1,9 @@
 #include "core/EventDispatcher.h"
+#include "core/Loop.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -164,4 +166,25 @@ TEST(EventDispatcher, ListenerThatFreesItsDispatcher) {
     d->dispatchEvent(e);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(later, 0);
+}
+
+// A listener that destroys its dispatcher and then throws: reported without
+// reading the freed dispatcher, and the dispatch ends.
+TEST(EventDispatcher, AListenerThatFreesItsDispatcherAndThrows) {
+    Loop loop{std::make_shared<ManualClock>()};
+    std::vector<std::string> faults;
+    loop.setFaultHandler([&](const std::string& line) { faults.push_back(line); });
+    auto d = std::make_unique<EventDispatcher>();
+    int later = 0;
+    d->addEventListener("e", [&](Event&) {
+        d.reset();
+        throw std::runtime_error("gone");
+    });
+    d->addEventListener("e", [&](Event&) { ++later; });
+    Event e("e");
+    d->dispatchEvent(e);
+    EXPECT_EQ(later, 0);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("threw: gone"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("heard on an object the listener destroyed"), std::string::npos) << faults[0];
 }
