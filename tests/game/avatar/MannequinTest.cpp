@@ -134,6 +134,30 @@ TEST_F(Mannequin, StylesKeepTheirColoursAndReadText) {
     EXPECT_EQ(frameOf("blush_mc"), 6);
 }
 
+// A backdrop put at index 0 of a multi-frame style clip stays the bottom
+// child, the same object, under the style's art, whichever frame the style
+// moves to and as frames pass.
+TEST_F(Mannequin, AChildAtIndexZeroOfAStyleClipKeepsItsPlaceOverFrameChanges) {
+    requested();
+    auto skin = std::dynamic_pointer_cast<rt::MovieClip>(requester->clip->getChildByName("skin_mc"));
+    ASSERT_TRUE(skin);
+    ASSERT_GT(skin->totalFrames(), 3);
+    auto backdrop = std::make_shared<rt::Sprite>();
+    backdrop->graphics().beginFill(0x101010, 1);
+    backdrop->graphics().drawRect(0, 0, 200, 400);
+    skin->addChildAt(backdrop, 0);
+    for (std::int64_t tone : {3, 1, 3}) {
+        model->set_avatar_skintone(tone);
+        loop->stepFrames(2);
+        EXPECT_EQ(frameOf("skin_mc"), tone);
+        ASSERT_GT(skin->numChildren(), 1) << "tone " << tone;
+        EXPECT_EQ(skin->getChildAt(0), backdrop) << "tone " << tone;
+        auto bmp = draw(requester->clip);
+        EXPECT_EQ(rgb(bmp->getPixel32(100, 110)), tone == 3 ? "#EDC09D" : "#FBE3D3") << "the skin over the backdrop";
+        EXPECT_EQ(rgb(bmp->getPixel32(2, 2)), "#101010") << "the backdrop shows where nothing covers it";
+    }
+}
+
 TEST_F(Mannequin, TheRecordReadsItsItems) {
     std::string error;
     auto list = rt::JsonValue::parse(R"([{"id": "12", "title": "Ruby Gown", "category": "Dress_Long", "swf": "dress_long_01.svart"},
