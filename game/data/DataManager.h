@@ -126,6 +126,13 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // --- looks ---
+    // Saves the player's default look: `items` (item ids joined by ","),
+    // `style` (a style string) and, when given and not empty, `pet_items`.
+    // The reply is only traced.
+    void save_user_default_avatar(const std::string& items, const std::string& style,
+                                  const std::optional<std::string>& pet_items = std::nullopt);
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

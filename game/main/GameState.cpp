@@ -1,6 +1,7 @@
 #include "main/GameState.h"
 
 #include "asset/AssetManager.h"
+#include "avatar/AvatarController.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
@@ -46,6 +47,7 @@ void GameState::resetForTests() {
     DataManager::resetForTests();
     StartupData::getInstance().resetForTests();
     Team::resetForTests();
+    AvatarController::resetForTests();
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();
