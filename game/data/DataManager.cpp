@@ -404,4 +404,16 @@ void DataManager::send_alert(const std::string& message) {
     });
 }
 
+void DataManager::save_user_default_avatar(const std::string& items, const std::string& style,
+                                           const std::optional<std::string>& pet_items) {
+    auto out = make_request(Constants::SERVER_SERVICES + "save_user_avatar.php");
+    out.fields.add("items", items);
+    out.fields.add("style", style);
+    if (pet_items && !pet_items->empty()) out.fields.add("pet_items", *pet_items);
+    make_loader();
+    send(std::move(out), [](const std::string& body) {
+        Tracer::out("DataManager > save_user_default_avatar : " + body.substr(0, 200));
+    });
+}
+
 } // namespace game

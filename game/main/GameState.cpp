@@ -1,6 +1,7 @@
 #include "main/GameState.h"
 
 #include "asset/AssetManager.h"
+#include "avatar/AvatarController.h"
 #include "cities/CityNewYork.h"
 #include "messages/MessageCenter.h"
 #include "ui/Notification.h"
@@ -60,6 +61,7 @@ void GameState::resetForTests() {
     DataManager::resetForTests();
     StartupData::getInstance().resetForTests();
     Team::resetForTests();
+    AvatarController::resetForTests();
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();
@@ -67,6 +69,18 @@ void GameState::resetForTests() {
     Neighbours::get().resetForTests();
     Intro::gameStarted = false;
     Util::tooltipClass = nullptr;
+}
+
+void GameState::resetPlayForTests() {
+    releaseShellAndServices();
+    Main::resetForTests();
+    PlayerState::resetForTests();
+    DataManager::resetForTests();
+    StartupData::getInstance().resetForTests();
+    Tracer::resetForTests();
+    Tracker::resetForTests();
+    Neighbours::get().resetForTests();
+    Intro::gameStarted = false;
 }
 
 void GameState::shutdown() {
