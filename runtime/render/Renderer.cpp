@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "display/Bitmap.h"
+#include "display/ChangeRegion.h"
 #include "display/DisplayObjectContainer.h"
 #include "display/Sprite.h"
 #include "display/Stage.h"
@@ -155,9 +156,28 @@ void Renderer::renderStage(cairo_t* cr, const Stage& stage) {
     renderContents(cr, stage);
 }
 
+void Renderer::renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || region.empty()) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    for (const auto& r : region.rects()) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const bool identity = ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 && ctm.x0 == 0 && ctm.y0 == 0;
+    const ChangeRegion* saved = cull_;
+    if (identity && !region.full()) cull_ = &region;
+    renderStage(cr, stage);
+    cull_ = saved;
+    cairo_restore(cr);
+}
+
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, Mode mode) {
     if (!o.visible() || o.isMask()) return;
     if (mode == Mode::Normal && !(o.alpha() > 0)) return;
+    if (cull_ && !noCull_ && mode == Mode::Normal && o.drawnValidInternal() &&
+        !cull_->intersects(o.drawnBoundsInternal()))
+        return;
     const Matrix m = o.matrix();
     if (!drawable(m)) return;
     cairo_save(cr);
@@ -253,7 +273,9 @@ void Renderer::applyMaskToGroup(cairo_t* cr, const DisplayObject& o) {
         cairo_matrix_t cm = toCairo(rel);
         cairo_transform(cr, &cm);
         ++depth_;
+        ++noCull_;
         drawBody(cr, *o.mask(), Mode::Mask);
+        --noCull_;
         --depth_;
     }
     cairo_pattern_t* coverage = cairo_pop_group(cr);
@@ -316,7 +338,10 @@ void Renderer::drawFiltered(cairo_t* cr, const DisplayObject& o, Mode mode, doub
     if (Bitmap::smoothingForced(cr)) Bitmap::forceSmoothing(oc, true);
     cairo_translate(oc, -ox, -oy);
     cairo_transform(oc, &ctm);
+    // The filter reads around each pixel: everything near the region is drawn.
+    ++noCull_;
     drawBody(oc, o, mode);
+    --noCull_;
     cairo_destroy(oc);
     cairo_surface_flush(off);
     auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(off));

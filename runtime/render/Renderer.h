@@ -16,6 +16,7 @@ typedef struct _cairo cairo_t;
 
 namespace rt {
 
+class ChangeRegion;
 class DisplayObject;
 class Stage;
 struct Matrix;
@@ -35,6 +36,11 @@ public:
     void renderContents(cairo_t* cr, const DisplayObject& obj);
     // The stage colour, opaque, then the stage's children.
     void renderStage(cairo_t* cr, const Stage& stage);
+    // The same, clipped to `region` (stage pixels, the context's space being
+    // the stage's), in one pass: objects whose last measured stage rectangle
+    // (ChangeCollector) misses the region are skipped. The pixels inside the
+    // region come out as renderStage draws them.
+    void renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region);
 
     // Smooths every bitmap, whatever its own smoothing says.
     void setForceSmoothing(bool on) { forceSmoothing_ = on; }
@@ -58,6 +64,10 @@ private:
     FilterEffects effects_;
     bool forceSmoothing_ = false;
     int depth_ = 0;
+    // Set while drawing a stage region straight into the stage's pixels;
+    // culling stops inside offscreen buffers and masks.
+    const ChangeRegion* cull_ = nullptr;
+    int noCull_ = 0;
 };
 
 } // namespace rt
