@@ -158,18 +158,20 @@ void Renderer::renderStage(cairo_t* cr, const Stage& stage) {
 
 void Renderer::renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region) {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || region.empty()) return;
+    std::uint32_t c = stage.color();
     cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
     cairo_new_path(cr);
     for (const auto& r : region.rects()) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo_clip(cr);
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    const bool identity = ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 && ctm.x0 == 0 && ctm.y0 == 0;
-    const ChangeRegion* saved = cull_;
-    if (identity && !region.full()) cull_ = &region;
-    renderStage(cr, stage);
-    cull_ = saved;
+    cairo_fill(cr);
     cairo_restore(cr);
+    // No clip: a clip edge changes how Cairo rasterises the shapes it cuts,
+    // and the pixels must be those of a full redraw.
+    const ChangeRegion* saved = cull_;
+    if (!region.full()) cull_ = &region;
+    renderContents(cr, stage);
+    cull_ = saved;
 }
 
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, Mode mode) {

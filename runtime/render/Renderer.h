@@ -36,10 +36,12 @@ public:
     void renderContents(cairo_t* cr, const DisplayObject& obj);
     // The stage colour, opaque, then the stage's children.
     void renderStage(cairo_t* cr, const Stage& stage);
-    // The same, clipped to `region` (stage pixels, the context's space being
-    // the stage's), in one pass: objects whose last measured stage rectangle
-    // (ChangeCollector) misses the region are skipped. The pixels inside the
-    // region come out as renderStage draws them.
+    // The part of renderStage that reaches `region` (stage pixels; the
+    // context must be the stage's pixels at one unit a pixel): the stage colour
+    // in the region, then only the objects whose last measured stage rectangle
+    // (ChangeCollector) touches it, drawn whole. Inside the region the pixels
+    // come out exactly as renderStage draws them; outside it they are left
+    // half drawn, so draw into a scratch buffer and copy the region out.
     void renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region);
 
     // Smooths every bitmap, whatever its own smoothing says.

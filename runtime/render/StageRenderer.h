@@ -1,8 +1,11 @@
 #pragma once
 // Keeps a picture of the stage up to date: each update draws again only the
-// region that changed since the last one (ChangeCollector), clipped, in one
-// pass, or the whole stage when the region covers most of it. A frame with no
-// change draws nothing. The pixels are those a full redraw would give.
+// region that changed since the last one (ChangeCollector), in one pass over
+// the objects that touch it, or the whole stage when the region covers most
+// of it. A frame with no change draws nothing. The pixels are exactly those a
+// full redraw would give: the objects are drawn whole into a scratch picture
+// (a clip edge would change how Cairo rasterises what it cuts) and the
+// region's rectangles copied into the frame.
 #include "display/ChangeRegion.h"
 #include "render/Renderer.h"
 
@@ -39,7 +42,7 @@ public:
 private:
     Renderer renderer_;
     ChangeRegion region_;
-    std::shared_ptr<BitmapData> frame_;
+    std::shared_ptr<BitmapData> frame_, scratch_;
     bool redrawAll_ = true;
     std::uint64_t fullRedraws_ = 0, partialRedraws_ = 0;
 };
