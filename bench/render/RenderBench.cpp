@@ -530,12 +530,19 @@ void BM_StageEveryObjectChanged(benchmark::State& state) {
     }
 }
 
+// The stage at frame 0, drawn once.
+std::unique_ptr<StageSide> drawnStage(Scene& s) {
+    animate(s, 0);
+    auto side = std::make_unique<StageSide>(s);
+    side->tree.update(s);
+    side->view.update(*side->stage);
+    return side;
+}
+
 void BM_StageFiveMoving(benchmark::State& state) {
     Scene& s = scene();
-    animate(s, 0);
-    StageSide side(s);
-    side.tree.update(s);
-    side.view.update(*side.stage);
+    auto owned = drawnStage(s);
+    StageSide& side = *owned;
     int frame = 0;
     for (auto _ : state) {
         side.moveFive(s, ++frame);
@@ -544,12 +551,8 @@ void BM_StageFiveMoving(benchmark::State& state) {
 }
 
 void BM_StageUnchanged(benchmark::State& state) {
-    Scene& s = scene();
-    animate(s, 0);
-    StageSide side(s);
-    side.tree.update(s);
-    side.view.update(*side.stage);
-    for (auto _ : state) benchmark::DoNotOptimize(side.view.update(*side.stage).empty());
+    auto side = drawnStage(scene());
+    for (auto _ : state) benchmark::DoNotOptimize(side->view.update(*side->stage).empty());
 }
 
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -599,10 +602,8 @@ bool samePixels() {
 // The stage's picture, drawn part by part, against a full redraw of the same stage.
 bool partialMatchesFull() {
     Scene& s = scene();
-    animate(s, 0);
-    StageSide side(s);
-    side.tree.update(s);
-    side.view.update(*side.stage);
+    auto owned = drawnStage(s);
+    StageSide& side = *owned;
     bool ok = true;
     for (int frame = 1; frame <= 12; ++frame) {
         side.moveFive(s, frame);
@@ -699,7 +700,7 @@ int main(int argc, char** argv) {
         }
     }
     if (tree > 0 && still > 0) {
-        std::printf("stage, nothing changed: %.4f ms/frame, %.4f x the full frame (limit 0.02)\n", still,
+        std::printf("stage, nothing changed: %.3f us/frame, %.6f x the full frame (limit 0.02)\n", still * 1000,
                     still / tree);
         if (still / tree > 0.02) {
             std::fprintf(stderr, "FAIL: an unchanged frame costs more than 0.02x a full frame\n");

@@ -24,20 +24,12 @@ bool finiteMatrix(const Matrix& m) {
 // Content through `m`, rounded out; a line without width (a hairline) still counts.
 Rectangle deviceRect(const Matrix& m, const Rectangle& r) {
     if (!(r.width >= 0) || !(r.height >= 0) || (r.width == 0 && r.height == 0)) return {};
-    Point p[4] = {m.apply({r.x, r.y}), m.apply({r.right(), r.y}), m.apply({r.x, r.bottom()}),
-                  m.apply({r.right(), r.bottom()})};
-    double l = p[0].x, t = p[0].y, rr = p[0].x, b = p[0].y;
-    for (auto& q : p) {
-        l = std::min(l, q.x);
-        t = std::min(t, q.y);
-        rr = std::max(rr, q.x);
-        b = std::max(b, q.y);
-    }
-    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(rr) || !std::isfinite(b)) return {};
-    l = std::floor(l) - kEdge;
-    t = std::floor(t) - kEdge;
-    rr = std::ceil(rr) + kEdge;
-    b = std::ceil(b) + kEdge;
+    // A line without width still counts: give it a sliver so it maps.
+    const Rectangle d = m.mapRect({r.x, r.y, std::max(r.width, 1e-9), std::max(r.height, 1e-9)});
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()))
+        return {};
+    const double l = std::floor(d.x) - kEdge, t = std::floor(d.y) - kEdge;
+    const double rr = std::ceil(d.right()) + kEdge, b = std::ceil(d.bottom()) + kEdge;
     return {l, t, rr - l, b - t};
 }
 
