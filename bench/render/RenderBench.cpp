@@ -555,11 +555,55 @@ void BM_StageUnchanged(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(side->view.update(*side->stage).empty());
 }
 
+// Whether filtered subtrees would pay to keep as pixels: a stage of 24
+// buttons with the game's glow and drop shadow (arg 1) or none (arg 0), a
+// spark crossing them; only the regions the spark touches are drawn.
+void BM_StageSparkOverButtons(benchmark::State& state) {
+    auto stage = std::make_shared<Stage>(kWidth, kHeight);
+    for (int i = 0; i < 24; ++i) {
+        auto b = std::make_shared<Sprite>();
+        b->graphics().beginFill(0xE83E8C);
+        b->graphics().drawRoundRect(0, 0, 160, 48, 12, 12);
+        b->graphics().endFill();
+        auto label = std::make_shared<TextField>();
+        TextFormat f;
+        f.font = "Arial";
+        f.size = 18;
+        f.bold = true;
+        f.color = 0xFFFFFF;
+        label->setDefaultTextFormat(f);
+        label->setAutoSize(AutoSize::Left);
+        label->setText("Button " + std::to_string(i));
+        label->setX(20);
+        label->setY(12);
+        b->addChild(label);
+        b->setX(40 + (i % 6) * 175);
+        b->setY(60 + (i / 6) * 150);
+        if (state.range(0)) b->setFilters({GlowFilter{0xCC0066, 1, 2, 2, 3, 3}, DropShadowFilter{5, 45, 0, 1, 5, 5, 2}});
+        stage->addChild(b);
+    }
+    auto spark = std::make_shared<Shape>();
+    spark->graphics().beginFill(0xFFFF00);
+    spark->graphics().drawCircle(0, 0, 8);
+    spark->graphics().endFill();
+    stage->addChild(spark);
+    StageRenderer view;
+    view.update(*stage);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        spark->setX(40 + (frame * 7) % 1040);
+        spark->setY(84 + ((frame / 150) % 4) * 150);
+        view.update(*stage);
+    }
+}
+
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DirectCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageEveryObjectChanged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageFiveMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StageSparkOverButtons)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Both sides at a few frames: same pixels, byte for byte.
 bool samePixels() {

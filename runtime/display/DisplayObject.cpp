@@ -55,18 +55,26 @@ void DisplayObject::setFilters(FilterList f) {
 }
 
 void DisplayObject::noteChange(std::uint8_t bits) {
+    if (noting_) return;
+    noting_ = true;
     changes_ |= bits;
-    // Ancestors up to the first one already marked learn that something below changed.
+    ++renderSerial_;
     // What a mask covers is drawn by the object it clips.
     if (maskOwner_) maskOwner_->markChanged();
+    // Ancestors up to the first one already marked learn that something below
+    // changed; every ancestor counts the change.
+    bool told = false;
     for (DisplayObject* p = parent_; p; p = p->parent_) {
+        ++p->renderSerial_;
         // A filter spreads a change inside it over the filter's reach; a mask
         // in a changed subtree changes what it clips.
         if (!p->filters_.empty() && !(p->changes_ & kContentChanged)) p->noteChange(kContentChanged);
         if (p->maskOwner_) p->maskOwner_->markChanged();
-        if (p->changes_ & kChildChanged) break;
+        if (told) continue;
+        if (p->changes_ & kChildChanged) told = true;
         p->changes_ |= kChildChanged;
     }
+    noting_ = false;
 }
 
 Matrix DisplayObject::matrix() const {

@@ -186,6 +186,9 @@ public:
     std::uint8_t changeFlagsInternal() const { return changes_; }
     void clearChangeFlagsInternal() { changes_ = 0; }
     const Rectangle& drawnBoundsInternal() const { return drawn_; }
+    // Grows with every change of the object or anything in its subtree (so a
+    // renderer can tell whether pixels it kept of the subtree still hold).
+    std::uint64_t renderSerialInternal() const { return renderSerial_; }
     bool drawnValidInternal() const { return drawnValid_; }
     void setDrawnBoundsInternal(const Rectangle& r, bool valid) { drawn_ = r, drawnValid_ = valid; }
     // Own content's drawn extent in local space (may exceed contentBounds:
@@ -225,6 +228,8 @@ private:
     bool removing_ = false;
     void noteChange(std::uint8_t bits);
     std::uint8_t changes_ = kMoved; // a new object has never been drawn
+    bool noting_ = false;            // masks can make marks go round: once is enough
+    std::uint64_t renderSerial_ = 0;
     bool drawnValid_ = false;
     Rectangle drawn_;
     // Guards bounds and hit walks against cycles made through masks.

@@ -11,8 +11,11 @@
 #include "render/FilterEffects.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt {
 
@@ -50,6 +53,14 @@ public:
     // Whether a matrix can be drawn through (finite and invertible).
     static bool drawable(const Matrix& m);
 
+    // Filtered subtrees are kept as their filtered pixels and drawn from them
+    // again while nothing in the subtree changed and they are drawn at the
+    // same place (at most kFilterCacheBytes of them; the least recently drawn
+    // go first). Counts for tests and benchmarks.
+    static constexpr std::size_t kFilterCacheBytes = 48u << 20;
+    std::uint64_t filterCacheHits() const { return cacheHits_; }
+    std::uint64_t filterCacheMisses() const { return cacheMisses_; }
+
 private:
     enum class Mode { Normal, Mask };
     void drawObject(cairo_t* cr, const DisplayObject& o, Mode mode);
@@ -70,6 +81,16 @@ private:
     // culling stops inside offscreen buffers and masks.
     const ChangeRegion* cull_ = nullptr;
     int noCull_ = 0;
+
+    struct Filtered;
+    // The kept pixels of `o` drawn at (ox, oy, w, h) through `ctm`, or null.
+    cairo_surface_t* cachedFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h, bool smooth);
+    void keepFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h, bool smooth,
+                    cairo_surface_t* pixels);
+    std::map<const DisplayObject*, Filtered> filtered_;
+    std::size_t filteredBytes_ = 0;
+    std::uint64_t uses_ = 0;
+    std::uint64_t cacheHits_ = 0, cacheMisses_ = 0;
 };
 
 } // namespace rt

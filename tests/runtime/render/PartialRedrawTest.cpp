@@ -239,6 +239,7 @@ const Change kChanges[] = {
     {"filter_added", [](Scene& s) { s.plain->setFilters({DropShadowFilter{5, 45, 0x000000, 1, 5, 5, 2}}); }},
     {"filter_removed", [](Scene& s) { s.glowing->setFilters({}); }},
     {"inside_a_filter", [](Scene& s) { s.glowChild->setX(12); }},
+    {"moved_over_a_filter", [](Scene& s) { s.spare->setX(45), s.spare->setY(118); s.layer->setChildIndex(s.spare, 0); }},
     {"rotated_moved", [](Scene& s) { s.turned->setY(s.turned->y() + 9.6); }},
     {"rotated_turned", [](Scene& s) { s.turned->setRotation(-60); }},
     {"graphics_redrawn", [](Scene& s) {
@@ -276,6 +277,53 @@ TEST(PartialRedrawFrames, AFrameWithNoChangeDrawsNothing) {
     EXPECT_EQ(view.frame()->getPixel32(0, 0), 0xFF123456u);
     EXPECT_EQ(view.fullRedraws(), 1u);
     EXPECT_EQ(view.partialRedraws(), 0u);
+}
+
+TEST(PartialRedrawFrames, FilteredSubtreesAreDrawnFromTheirKeptPixelsUntilTheyChange) {
+    Scene s;
+    StageRenderer view;
+    view.update(*s.stage);
+    const auto misses = view.renderer().filterCacheMisses();
+    // Something passing over the glowing sprite: the sprite's pixels are kept.
+    auto spark = disc(5, 0xFFFF00, 30, 125);
+    s.stage->addChild(spark);
+    for (int i = 0; i < 4; ++i) {
+        spark->setX(30 + i * 9);
+        view.update(*s.stage);
+        ASSERT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0) << "step " << i;
+    }
+    EXPECT_EQ(view.renderer().filterCacheMisses(), misses);
+    EXPECT_GE(view.renderer().filterCacheHits(), 4u);
+    // A change inside it, or a move of it, is drawn afresh.
+    s.glowChild->graphics().beginFill(0x00FF00);
+    s.glowChild->graphics().drawRect(-3, -3, 6, 6);
+    view.update(*s.stage);
+    EXPECT_EQ(view.renderer().filterCacheMisses(), misses + 1);
+    EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
+    s.glowing->setX(s.glowing->x() + 0.5);
+    view.update(*s.stage);
+    EXPECT_EQ(view.renderer().filterCacheMisses(), misses + 2);
+    EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
+}
+
+TEST(PartialRedrawFrames, MasksClippingEachOthersAncestorsMarkOnceAndDraw) {
+    // o sits under m2 and is clipped by m; x sits under m and is clipped by m2.
+    Scene s;
+    auto m2 = std::make_shared<Sprite>(), m = std::make_shared<Sprite>();
+    auto o = box(20, 20, 0x0000FF, 10, 10), x = box(20, 20, 0xFF0000, 15, 15);
+    m2->addChild(o);
+    m->addChild(x);
+    s.stage->addChild(m2);
+    s.stage->addChild(m);
+    o->setMask(m);
+    x->setMask(m2);
+    StageRenderer view;
+    view.update(*s.stage);
+    x->setX(18); // marks m's owner o, whose ancestor m2 marks its owner x, under m...
+    o->setY(12);
+    EXPECT_TRUE(s.stage->hasChanges());
+    view.update(*s.stage);
+    EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
 }
 
 TEST(PartialRedrawFrames, ChangesOffTheStageCostNothingUntilTheObjectArrives) {
