@@ -555,9 +555,10 @@ void BM_StageUnchanged(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(side->view.update(*side->stage).empty());
 }
 
-// Whether filtered subtrees would pay to keep as pixels: a stage of 24
-// buttons with the game's glow and drop shadow (arg 1) or none (arg 0), a
-// spark crossing them; only the regions the spark touches are drawn.
+// Whether filtered or masked subtrees pay to keep as pixels: a stage of 24
+// buttons, plain (arg 0), with the game's glow and drop shadow (arg 1) or
+// masked by a shape drawn as coverage (arg 2), a spark crossing them; only
+// the regions the spark touches are drawn.
 void BM_StageSparkOverButtons(benchmark::State& state) {
     auto stage = std::make_shared<Stage>(kWidth, kHeight);
     for (int i = 0; i < 24; ++i) {
@@ -579,7 +580,18 @@ void BM_StageSparkOverButtons(benchmark::State& state) {
         b->addChild(label);
         b->setX(40 + (i % 6) * 175);
         b->setY(60 + (i / 6) * 150);
-        if (state.range(0)) b->setFilters({GlowFilter{0xCC0066, 1, 2, 2, 3, 3}, DropShadowFilter{5, 45, 0, 1, 5, 5, 2}});
+        if (state.range(0) == 1) b->setFilters({GlowFilter{0xCC0066, 1, 2, 2, 3, 3}, DropShadowFilter{5, 45, 0, 1, 5, 5, 2}});
+        if (state.range(0) == 2) {
+            // Masked by a shape of two fills: drawn through a coverage group, the costly kind of mask.
+            auto m = std::make_shared<Shape>();
+            m->graphics().beginFill(0);
+            m->graphics().drawRoundRect(2, 2, 156, 44, 16, 16);
+            m->graphics().beginFill(0);
+            m->graphics().drawCircle(80, 24, 10);
+            m->graphics().endFill();
+            b->addChild(m);
+            b->setMask(m);
+        }
         stage->addChild(b);
     }
     auto spark = std::make_shared<Shape>();
@@ -603,7 +615,7 @@ BENCHMARK(BM_DirectCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageEveryObjectChanged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageFiveMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_StageSparkOverButtons)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StageSparkOverButtons)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Both sides at a few frames: same pixels, byte for byte.
 bool samePixels() {
