@@ -306,6 +306,27 @@ TEST(PartialRedrawFrames, FilteredSubtreesAreDrawnFromTheirKeptPixelsUntilTheyCh
     EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
 }
 
+TEST(PartialRedrawFrames, PixelsChangedUnderABitmapFillAreDrawnAgain) {
+    Scene s;
+    auto tile = std::make_shared<BitmapData>(4, 4, false, 0xFF204060u);
+    auto tiled = std::make_shared<Shape>();
+    tiled->graphics().beginBitmapFill(tile);
+    tiled->graphics().drawRect(0, 0, 24, 24);
+    tiled->setX(150);
+    tiled->setY(100);
+    s.stage->addChild(tiled);
+    StageRenderer view;
+    view.update(*s.stage);
+    tile->setPixel32(1, 1, 0xFFFFFFFFu);
+    EXPECT_FALSE(view.update(*s.stage).empty());
+    EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
+    // A cleared drawing no longer follows the bitmap.
+    tiled->graphics().clear();
+    view.update(*s.stage);
+    tile->setPixel32(2, 2, 0xFF000000u);
+    EXPECT_TRUE(view.update(*s.stage).empty());
+}
+
 TEST(PartialRedrawFrames, MasksClippingEachOthersAncestorsMarkOnceAndDraw) {
     // o sits under m2 and is clipped by m; x sits under m and is clipped by m2.
     Scene s;
