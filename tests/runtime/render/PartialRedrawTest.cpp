@@ -345,6 +345,8 @@ TEST(PartialRedrawFrames, MasksClippingEachOthersAncestorsMarkOnceAndDraw) {
     EXPECT_TRUE(s.stage->hasChanges());
     view.update(*s.stage);
     EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
+    // The four hold each other through children and masks: let go.
+    o->setMask(nullptr);
 }
 
 TEST(PartialRedrawFrames, ChangesOffTheStageCostNothingUntilTheObjectArrives) {
