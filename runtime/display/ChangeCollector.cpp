@@ -13,7 +13,7 @@ namespace {
 
 // Antialiased edges and hairlines reach into the pixel beyond the exact shape.
 constexpr double kEdge = 1;
-// Masks, mask owners found while measuring, and the passes that fix them up.
+// Mask owners found while measuring are brought up to date in further passes.
 constexpr int kMaxPasses = 4;
 
 bool finiteMatrix(const Matrix& m) {
@@ -133,11 +133,11 @@ bool ChangeCollector::collect(Stage& stage, ChangeRegion& region) {
             stage.setDrawnBoundsInternal({0, 0, double(stage.stageWidth()), double(stage.stageHeight())}, true);
         }
         // A mask moved with its subtree changes what its owner shows, wherever
-        // the owner is: one not brought up to date in this pass is marked for the next.
+        // the owner is: the owner is drawn again in the next pass (no more
+        // area when it moved along, as it mostly does).
         for (auto& w : owners) {
             auto owner = w.lock();
-            if (!owner || owner->stage() != &stage || !owner->drawnValidInternal()) continue;
-            if (!(compose(*owner, owner->matrixTo(&stage)) == owner->drawnBoundsInternal())) owner->markChanged();
+            if (owner && owner->stage() == &stage && !region.full()) owner->markChanged();
         }
         owners.clear();
     }

@@ -22,12 +22,11 @@ public:
     // last call for this stage; false when nothing did.
     static bool collect(Stage& stage, ChangeRegion& region);
 
+private:
     // The stage rectangle `o` and its subtree cover drawn through `m` (its
     // matrix to stage space), measured afresh and stored on every object of the
     // subtree.
     static Rectangle measure(DisplayObject& o, const Matrix& m);
-
-private:
     static void visit(DisplayObject& o, const Matrix& m, ChangeRegion& region);
     static Rectangle compose(DisplayObject& o, const Matrix& m);
 };

@@ -306,6 +306,30 @@ TEST(PartialRedrawFrames, FilteredSubtreesAreDrawnFromTheirKeptPixelsUntilTheyCh
     EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
 }
 
+TEST(PartialRedrawFrames, AMaskCarriedByItsParentRedrawsWhatItClipsElsewhere) {
+    Scene s;
+    auto clipped = std::make_shared<Sprite>();
+    clipped->addChild(box(60, 40, 0x00AA88, 0, 0));
+    clipped->setX(100);
+    clipped->setY(90);
+    s.stage->addChild(clipped);
+    auto carrier = std::make_shared<Sprite>();
+    auto round = std::make_shared<Shape>();
+    round->graphics().beginFill(0);
+    round->graphics().drawCircle(0, 0, 30);
+    round->setX(20);
+    carrier->addChild(round);
+    carrier->setX(110);
+    carrier->setY(100);
+    s.stage->addChild(carrier);
+    clipped->setMask(round);
+    StageRenderer view;
+    view.update(*s.stage);
+    carrier->setX(125); // the clipped sprite's bounds stay those of its content
+    EXPECT_FALSE(view.update(*s.stage).full());
+    EXPECT_EQ(differing(*view.frame(), *fullRedraw(*s.stage), nullptr), 0);
+}
+
 TEST(PartialRedrawFrames, PixelsChangedUnderABitmapFillAreDrawnAgain) {
     Scene s;
     auto tile = std::make_shared<BitmapData>(4, 4, false, 0xFF204060u);
