@@ -1,5 +1,7 @@
 #include "core/Loop.h"
 
+#include "core/WorkerPool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@ Loop::Loop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
 }
 
 Loop::~Loop() {
+    workers_.reset();
     std::erase(tlsLoops, this);
 }
 
@@ -48,6 +51,11 @@ void Loop::post(std::function<void()> fn) {
         waiter = waiter_;
     }
     if (waiter) waiter->wake();
+}
+
+WorkerPool& Loop::workers() {
+    if (!workers_) workers_ = std::make_unique<WorkerPool>(*this, WorkerPool::defaultThreads(), clock_->isManual());
+    return *workers_;
 }
 
 Loop::TaskId Loop::schedule(double delayMs, std::function<void()> fn) {

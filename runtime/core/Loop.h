@@ -25,6 +25,8 @@ public:
     virtual void wake() = 0;
 };
 
+class WorkerPool;
+
 class Loop {
 public:
     using TaskId = std::uint64_t;
@@ -46,6 +48,11 @@ public:
 
     // Thread-safe: runs fn on the loop thread at the next turn.
     void post(std::function<void()> fn);
+
+    // The loop's few worker threads for costly work such as decoding, made on
+    // first use; results come back through post(). On a ManualClock the pool
+    // runs each job inline on the loop, at the next turn.
+    WorkerPool& workers();
 
     // Runs fn once at now()+delayMs (or at an absolute time). Ids are unique
     // across all loops, so cancel() on a stale id is harmless.
@@ -128,6 +135,8 @@ private:
     std::vector<std::shared_ptr<Handler>> pumps_;
     std::shared_ptr<Waiter> waiter_;
     bool quit_ = false;
+    // Ended first when the loop ends, while its posting is still possible.
+    std::unique_ptr<WorkerPool> workers_;
 };
 
 } // namespace rt

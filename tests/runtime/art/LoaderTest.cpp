@@ -102,6 +102,9 @@ TEST_F(LoaderTest, HttpGoesThroughTheFetcher) {
     EXPECT_EQ(log, (Phases{"progress"}));
     ASSERT_TRUE(pending);
     pending({true, bytesOf(minimalPackage()), ""});
+    // Read on the loop's workers: the result comes on a later turn.
+    EXPECT_EQ(log, (Phases{"progress"}));
+    loop.drain();
     EXPECT_EQ(log, (Phases{"progress", "init", "complete"}));
     EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(loader->content()));
 }
