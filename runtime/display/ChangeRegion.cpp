@@ -1,11 +1,15 @@
 #include "display/ChangeRegion.h"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <limits>
 
 namespace rt {
 
 namespace {
+
+const cairo_user_data_key_t kCullingKey = {};
 
 double areaOf(const Rectangle& r) { return r.isEmpty() ? 0 : r.width * r.height; }
 
@@ -92,6 +96,27 @@ bool ChangeRegion::intersects(const Rectangle& r) const {
     for (const auto& q : rects_)
         if (!q.intersected(r).isEmpty()) return true;
     return false;
+}
+
+bool ChangeRegion::touchedFrom(cairo_t* cr, const Rectangle& r) const {
+    if (full_) return true;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Matrix ctm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    // A hairline or an edge reaches the pixel beyond the exact shape.
+    const Rectangle d = ctm.mapRect({r.x, r.y, std::max(r.width, 1e-9), std::max(r.height, 1e-9)});
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()))
+        return true;
+    return intersects({std::floor(d.x) - 1, std::floor(d.y) - 1, std::ceil(d.right()) - std::floor(d.x) + 2,
+                       std::ceil(d.bottom()) - std::floor(d.y) + 2});
+}
+
+void ChangeRegion::setCulling(cairo_t* cr, const ChangeRegion* region) {
+    if (cr) cairo_set_user_data(cr, &kCullingKey, const_cast<ChangeRegion*>(region), nullptr);
+}
+
+const ChangeRegion* ChangeRegion::culling(cairo_t* cr) {
+    return cr ? static_cast<const ChangeRegion*>(cairo_get_user_data(cr, &kCullingKey)) : nullptr;
 }
 
 } // namespace rt

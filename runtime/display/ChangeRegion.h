@@ -6,6 +6,8 @@
 
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 namespace rt {
 
 class ChangeRegion {
@@ -28,6 +30,14 @@ public:
     double area() const;
     // Whether `r` (stage space) touches the region.
     bool intersects(const Rectangle& r) const;
+    // Whether the local rectangle `r`, drawn through the context's matrix, touches the region.
+    bool touchedFrom(cairo_t* cr, const Rectangle& r) const;
+
+    // While set on a context whose device space is the stage's, content that
+    // misses the region may be left out (each piece of it draws the same pixels
+    // with or without the others).
+    static void setCulling(cairo_t* cr, const ChangeRegion* region);
+    static const ChangeRegion* culling(cairo_t* cr);
 
 private:
     void mergeInto(Rectangle r);

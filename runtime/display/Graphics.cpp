@@ -1,6 +1,7 @@
 #include "display/Graphics.h"
 
 #include "display/BitmapData.h"
+#include "display/ChangeRegion.h"
 #include "display/DisplayObject.h"
 
 #include <cairo.h>
@@ -498,8 +499,10 @@ void Graphics::draw(cairo_t* cr) const {
     if (!cr) return;
     const Compiled& c = compiled();
     if (c.items.empty()) return;
+    const ChangeRegion* cull = ChangeRegion::culling(cr);
     cairo_save(cr);
     for (auto& item : c.items) {
+        if (cull && !cull->touchedFrom(cr, item.bounds)) continue;
         if (item.fill) {
             if (item.bitmap) {
                 if (item.bitmap->disposed()) continue;

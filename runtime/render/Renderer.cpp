@@ -236,8 +236,14 @@ void Renderer::renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRe
     // No clip: a clip edge changes how Cairo rasterises the shapes it cuts,
     // and the pixels must be those of a full redraw.
     const ChangeRegion* saved = cull_;
-    if (!region.full()) cull_ = &region;
+    const ChangeRegion* savedPieces = ChangeRegion::culling(cr);
+    if (!region.full()) {
+        cull_ = &region;
+        // Pieces of a drawing (the fills and lines of a Graphics) are culled too.
+        ChangeRegion::setCulling(cr, &region);
+    }
     renderContents(cr, stage);
+    ChangeRegion::setCulling(cr, savedPieces);
     cull_ = saved;
 }
 
