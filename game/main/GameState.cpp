@@ -55,6 +55,18 @@ void GameState::resetForTests() {
     Util::tooltipClass = nullptr;
 }
 
+void GameState::resetPlayForTests() {
+    releaseShellAndServices();
+    Main::resetForTests();
+    PlayerState::resetForTests();
+    DataManager::resetForTests();
+    StartupData::getInstance().resetForTests();
+    Tracer::resetForTests();
+    Tracker::resetForTests();
+    Neighbours::get().resetForTests();
+    Intro::gameStarted = false;
+}
+
 void GameState::shutdown() {
     releaseShellAndServices();
     Main::releaseInstance();

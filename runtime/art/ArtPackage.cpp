@@ -223,11 +223,12 @@ std::shared_ptr<MovieClip> ArtPackage::makeClip(const ArtSymbol& s) const {
     for (auto& [flag, value] : s.flags) clip->props().setFlag(flag, value);
     applyGraphics(clip->graphics(), s.graphics, bitmaps_);
     std::weak_ptr<const ArtPackage> self = weak_from_this();
-    clip->setSoundSource([self](const std::string& id, double volume) {
+    clip->setSoundSource([self](const std::string& id, double volume) -> std::shared_ptr<TimelineSound> {
         auto pkg = self.lock();
-        auto& player = soundPlayer();
-        if (!pkg || !player) return;
-        if (auto* snd = pkg->sound(id)) player(*snd, volume);
+        auto player = soundPlayer();
+        if (!pkg || !player) return nullptr;
+        auto* snd = pkg->sound(id);
+        return snd ? player(*snd, volume) : nullptr;
     });
     clip->setTimeline(timeline(s.name));
     return clip;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -76,6 +77,14 @@ public:
     // Goes back to the loop's own way of sleeping if `waiter` is the one installed.
     void removeWaiter(const Waiter* waiter);
 
+    // Faults: a timer, posted task, frame handler or pump that throws, and a
+    // listener that throws (EventDispatcher), is reported here and the loop
+    // goes on with the next piece of work. The line goes to the handler of the
+    // thread's current loop, or to stderr without one.
+    using FaultHandler = std::function<void(const std::string& line)>;
+    void setFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
+    static void reportFault(const std::string& line);
+
     // Real run: turns until quit(). runOnce does one turn and waits at most maxWaitMs.
     void run();
     void runOnce(double maxWaitMs);
@@ -103,6 +112,8 @@ private:
         std::function<void()> fn;
         bool removed = false;
     };
+    // Runs one piece of work; what it throws is reported as a fault of `what`.
+    static void runGuarded(const char* what, const std::function<void()>& fn);
     void runPosted();
     // One turn: posted tasks, pumps, then what has fallen due.
     void turn();
@@ -134,6 +145,7 @@ private:
     std::vector<std::shared_ptr<Handler>> frameHandlers_;
     std::vector<std::shared_ptr<Handler>> pumps_;
     std::shared_ptr<Waiter> waiter_;
+    FaultHandler faultHandler_;
     bool quit_ = false;
     // Ended first when the loop ends, while its posting is still possible.
     std::unique_ptr<WorkerPool> workers_;

@@ -28,6 +28,23 @@ FrameRegistry* frameRegistry() {
 
 constexpr double kEpsilon = 1e-12;
 
+// cos and sin of an angle in degrees, with quarter turns exact, so bounds of
+// turned objects do not pick up noise.
+Point unitOf(double deg) {
+    double rad = deg * M_PI / 180.0;
+    double cs = std::cos(rad), sn = std::sin(rad);
+    if (std::fabs(cs) < kEpsilon) cs = 0;
+    if (std::fabs(sn) < kEpsilon) sn = 0;
+    return {cs, sn};
+}
+
+double normalisedDegrees(double deg) {
+    double r = std::fmod(deg, 360.0);
+    if (r > 180) r -= 360;
+    else if (r <= -180) r += 360;
+    return r;
+}
+
 } // namespace
 
 DisplayObject::DisplayObject() = default;
@@ -36,16 +53,6 @@ DisplayObject::~DisplayObject() {
     if (inFrameRegistry_)
         if (auto* reg = frameRegistry()) std::erase(reg->objects, this);
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
-}
-
-void DisplayObject::setRotation(double deg) {
-    if (!std::isfinite(deg)) return;
-    double r = std::fmod(deg, 360.0);
-    if (r > 180) r -= 360;
-    else if (r <= -180) r += 360;
-    if (r == rotation_) return;
-    rotation_ = r;
-    markMoved();
 }
 
 void DisplayObject::setFilters(FilterList f) {
@@ -77,13 +84,23 @@ void DisplayObject::noteChange(std::uint8_t bits) {
     noting_ = false;
 }
 
+std::string DisplayObject::describe() const {
+    return name_.empty() ? className() : className() + " '" + name_ + "'";
+}
+
+void DisplayObject::setRotation(double deg) {
+    if (!std::isfinite(deg)) return;
+    const double r = normalisedDegrees(deg);
+    if (r == rotation_) return;
+    rotation_ = r;
+    markMoved();
+}
+
+// The x axis turned by `rotation`, the y axis by `rotation + skew`.
 Matrix DisplayObject::matrix() const {
-    double rad = rotation_ * M_PI / 180.0;
-    double cs = std::cos(rad), sn = std::sin(rad);
-    // Quarter turns come out exact, so bounds of turned objects do not pick up noise.
-    if (std::fabs(cs) < kEpsilon) cs = 0;
-    if (std::fabs(sn) < kEpsilon) sn = 0;
-    return {scaleX_ * cs, scaleX_ * sn, -scaleY_ * sn, scaleY_ * cs, x_, y_};
+    Point x = unitOf(rotation_);
+    Point y = skew_ == 0 ? x : unitOf(rotation_ + skew_);
+    return {scaleX_ * x.x, scaleX_ * x.y, -scaleY_ * y.y, scaleY_ * y.x, x_, y_};
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
@@ -97,8 +114,14 @@ void DisplayObject::setMatrix(const Matrix& m) {
     // children with scaleX -1, and code tests that sign), its rotation taken
     // from the mirrored x axis.
     bool mirrored = m.determinant() < 0;
+    skew_ = 0;
     if (sx > 0) {
         setRotation(mirrored ? std::atan2(-m.b, -m.a) * 180.0 / M_PI : std::atan2(m.b, m.a) * 180.0 / M_PI);
+        // Whatever turns the y axis apart from the x axis is skew, kept as an angle.
+        if (sy > 0) {
+            double skew = normalisedDegrees(std::atan2(-m.c, m.d) * 180.0 / M_PI - rotation_);
+            if (std::fabs(skew) > 1e-9) skew_ = skew;
+        }
     } else if (sy > 0) {
         setRotation(std::atan2(-m.c, m.d) * 180.0 / M_PI);
     } else {

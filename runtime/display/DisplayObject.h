@@ -56,6 +56,8 @@ public:
     // or the behaviour class name bound by an art package).
     virtual std::string className() const { return className_.empty() ? "DisplayObject" : className_; }
     void setClassName(std::string n) { className_ = std::move(n); }
+    // The kind and the name: "MovieClip 'play_btn'".
+    std::string describe() const override;
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -90,8 +92,10 @@ public:
 
     // The transform from local space to the parent's.
     Matrix matrix() const;
-    // Replaces x, y, scale and rotation from a matrix (skew is dropped; a
-    // matrix with non-finite numbers is ignored).
+    // Replaces x, y, scale, rotation and skew from a matrix, so that matrix()
+    // gives it back (a matrix with non-finite numbers is ignored). Skew, the
+    // turn of the y axis apart from the x axis, is set only this way; the
+    // other setters keep it.
     void setMatrix(const Matrix& m);
     // Local space to stage (or root) space.
     Matrix concatenatedMatrix() const;
@@ -214,6 +218,7 @@ private:
     std::string className_;
     std::string name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    double skew_ = 0; // degrees
     bool visible_ = true;
     DisplayObjectContainer* parent_ = nullptr;
     std::shared_ptr<DisplayObject> mask_;

@@ -244,17 +244,17 @@ void Stage::pointerUp(double x, double y) {
     pressed_.reset();
     pressedStage_ = false;
 
-    // The click goes to the lowest object that holds both ends of the gesture.
+    // A click needs both ends of the gesture on the same object (the stage
+    // when both are over nothing); a drag from one object to another clicks
+    // nothing, not even a parent they share.
     DisplayObject* clickOn = nullptr;
     if (pressed) {
-        for (DisplayObject* p = t ? t.get() : this; p && !clickOn; p = p->parent())
-            for (DisplayObject* q = pressed.get(); q && !clickOn; q = q->parent())
-                if (q == p) clickOn = p;
-        if (clickOn != pressed.get() && pressed->stage() == this) {
+        if (t == pressed) clickOn = pressed.get();
+        else if (pressed->stage() == this) {
             MouseEvent outside(MouseEvent::RELEASE_OUTSIDE, true, x, y);
             pressed->dispatchEvent(outside);
         }
-    } else if (pressedStage) {
+    } else if (pressedStage && !t) {
         clickOn = this;
     }
     if (!clickOn) return;

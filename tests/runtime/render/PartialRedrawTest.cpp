@@ -227,6 +227,10 @@ const Change kChanges[] = {
     {"child_moved_to_another_parent", [](Scene& s) { s.holder->addChild(s.spare); }},
     {"restacked", [](Scene& s) { s.layer->setChildIndex(s.plain, s.layer->numChildren() - 1); }},
     {"frame_change", [](Scene& s) { s.clip->gotoAndStop(2); }},
+    {"frame_change_with_a_child_added_by_code", [](Scene& s) {
+         s.clip->addChildAt(disc(6, 0xAA00AA, 4, 4), 0);
+         s.clip->gotoAndStop(2);
+     }},
     {"text_change", [](Scene& s) { s.text->setText("Glam points 4500!"); }},
     {"text_focus", [](Scene& s) {
          s.text->setType(TextFieldType::Input);
