@@ -19,7 +19,7 @@ namespace app {
 Platform::Platform(bool withSound) {
     std::string why;
     audio_ = withSound ? rt::SdlAudio::openOrSilent(&why) : std::make_shared<rt::SilentAudio>();
-    if (!why.empty()) std::fprintf(stderr, "stylvane: no sound (%s)\n", why.c_str());
+    if (!why.empty()) std::fprintf(stderr, "stylvane: no sound device, playing without sound (%s)\n", why.c_str());
     // A timeline sound is decoded once per sound of a package, then played on a voice of its own.
     std::weak_ptr<rt::AudioBackend> weak = audio_;
     auto clips = std::make_shared<std::map<const rt::ArtSound*, rt::AudioBackend::ClipId>>();

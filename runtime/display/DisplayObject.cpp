@@ -55,13 +55,45 @@ DisplayObject::~DisplayObject() {
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
+void DisplayObject::setFilters(FilterList f) {
+    if (f.empty() && filters_.empty()) return;
+    filters_ = std::move(f);
+    markChanged();
+}
+
+void DisplayObject::noteChange(std::uint8_t bits) {
+    if (noting_) return;
+    noting_ = true;
+    changes_ |= bits;
+    ++renderSerial_;
+    // What a mask covers is drawn by the object it clips.
+    if (maskOwner_) maskOwner_->markChanged();
+    // Ancestors up to the first one already marked learn that something below
+    // changed; every ancestor counts the change.
+    bool told = false;
+    for (DisplayObject* p = parent_; p; p = p->parent_) {
+        ++p->renderSerial_;
+        // A filter spreads a change inside it over the filter's reach; a mask
+        // in a changed subtree changes what it clips.
+        if (!p->filters_.empty() && !(p->changes_ & kContentChanged)) p->noteChange(kContentChanged);
+        if (p->maskOwner_) p->maskOwner_->markChanged();
+        if (told) continue;
+        if (p->changes_ & kChildChanged) told = true;
+        p->changes_ |= kChildChanged;
+    }
+    noting_ = false;
+}
+
 std::string DisplayObject::describe() const {
     return name_.empty() ? className() : className() + " '" + name_ + "'";
 }
 
 void DisplayObject::setRotation(double deg) {
     if (!std::isfinite(deg)) return;
-    rotation_ = normalisedDegrees(deg);
+    const double r = normalisedDegrees(deg);
+    if (r == rotation_) return;
+    rotation_ = r;
+    markMoved();
 }
 
 // The x axis turned by `rotation`, the y axis by `rotation + skew`.
@@ -97,6 +129,7 @@ void DisplayObject::setMatrix(const Matrix& m) {
     }
     scaleX_ = mirrored ? -sx : sx;
     scaleY_ = sy;
+    markMoved();
 }
 
 Matrix DisplayObject::concatenatedMatrix() const {
@@ -179,11 +212,11 @@ void DisplayObject::setWidth(double w) {
     if (cs >= sn) {
         if (b.width <= 0 || cs * b.width <= kEpsilon) return;
         double s = std::max(0.0, (w - std::fabs(scaleY_) * sn * b.height) / (cs * b.width));
-        scaleX_ = scaleX_ < 0 ? -s : s;
+        setScaleX(scaleX_ < 0 ? -s : s);
     } else {
         if (b.height <= 0) return;
         double s = std::max(0.0, (w - std::fabs(scaleX_) * cs * b.width) / (sn * b.height));
-        scaleY_ = scaleY_ < 0 ? -s : s;
+        setScaleY(scaleY_ < 0 ? -s : s);
     }
 }
 
@@ -196,11 +229,11 @@ void DisplayObject::setHeight(double h) {
     if (cs >= sn) {
         if (b.height <= 0 || cs * b.height <= kEpsilon) return;
         double s = std::max(0.0, (h - std::fabs(scaleX_) * sn * b.width) / (cs * b.height));
-        scaleY_ = scaleY_ < 0 ? -s : s;
+        setScaleY(scaleY_ < 0 ? -s : s);
     } else {
         if (b.width <= 0) return;
         double s = std::max(0.0, (h - std::fabs(scaleY_) * cs * b.height) / (sn * b.width));
-        scaleX_ = scaleX_ < 0 ? -s : s;
+        setScaleX(scaleX_ < 0 ? -s : s);
     }
 }
 
@@ -241,10 +274,22 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
     for (const DisplayObject* p = m.get(); p; p = p->mask_.get())
         if (p == this) return;
     if (mask_ == m) return;
-    if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
-    if (m && m->maskOwner_ && m->maskOwner_ != this) m->maskOwner_->mask_.reset();
+    // An object that becomes a mask is no longer drawn as itself, and one
+    // released is drawn again.
+    if (mask_ && mask_->maskOwner_ == this) {
+        mask_->maskOwner_ = nullptr;
+        mask_->markMoved();
+    }
+    if (m && m->maskOwner_ && m->maskOwner_ != this) {
+        m->maskOwner_->mask_.reset();
+        m->maskOwner_->markChanged();
+    }
     mask_ = std::move(m);
-    if (mask_) mask_->maskOwner_ = this;
+    if (mask_) {
+        mask_->maskOwner_ = this;
+        mask_->markMoved();
+    }
+    markChanged();
 }
 
 bool DisplayObject::dispatchEvent(Event& e) {

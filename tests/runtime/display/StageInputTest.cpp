@@ -417,8 +417,7 @@ TEST_F(StageFixture, FramePipeline) {
     loop.stepFrames(1);
     // The timeline moved before the broadcast, and both came before tweens and drawing.
     EXPECT_EQ(order, (std::vector<std::string>{"enterFrame at 2", "tweens", "draw"}));
-    EXPECT_TRUE(stage->takeInvalid());
-    EXPECT_FALSE(stage->takeInvalid());
+    EXPECT_TRUE(stage->hasChanges()); // the clip was added
 
     stage->setFrameRate(30);
     EXPECT_EQ(loop.frameRate(), 30);
