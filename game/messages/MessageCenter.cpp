@@ -62,11 +62,13 @@ void MessageCenter::load_swf() {
 
 void MessageCenter::package_loaded(const std::shared_ptr<const rt::ArtPackage>& package) {
     package_ = package;
+    Tracer::out(std::string("MessageCenter > load_swf : loaded") + (pendingInit ? ", the welcome waited" : ""));
     if (pendingInit) init_welcome();
 }
 
 void MessageCenter::init_welcome() {
     if (!package_) {
+        Tracer::out("MessageCenter > init_welcome : waits for its package");
         pendingInit = true;
         return;
     }

@@ -41,7 +41,11 @@ void ReDerezira::load() {
 
 void ReDerezira::loaded_boutique(const std::shared_ptr<rt::MovieClip>& clip, const std::string&) {
     // A room arriving after the player went elsewhere is not shown.
-    if (Main::getInstance()->current_section != Constants::SECTION_MY_BOUTIQUE) return;
+    if (Main::getInstance()->current_section != Constants::SECTION_MY_BOUTIQUE) {
+        Tracer::out("ReDerezira > loaded_boutique : the player has left; the room is dropped");
+        return;
+    }
+    Tracer::out("ReDerezira > loaded_boutique : the room is shown");
     view = clip;
     if (auto shell = MainViewController::getInstance()) shell->swap_swf(clip);
 }

@@ -5,6 +5,7 @@
 // holds; and the banner follows the heartbeat over the shell.
 #include "common/LocalServer.h"
 #include "common/ScratchFolder.h"
+#include "state/SqliteFile.h"
 
 #include "core/Loop.h"
 #include "data/UserData.h"
@@ -21,6 +22,7 @@
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
 #include "util/Tracer.h"
+#include "user_boutique/ReDerezira.h"
 #include "util/Util.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +100,7 @@ const std::vector<std::string> kGuestToIntro = {
     "click mcEnterApp.btnFB.btnFbLogin", "wait mc_Fb_pop.btnPlayguest 5", "click mc_Fb_pop.btnPlayguest",
     "wait intro_container.intro_screen.play_btn 10"};
 
-TEST_F(FirstScreenE2E, DISABLED_ANewGuestReachesTheCityAndAReturningPlayerTheBoutique) {
+TEST_F(FirstScreenE2E, ANewGuestReachesTheCityAndAReturningPlayerTheBoutique) {
     gametest::LocalServer server(SV_SERVER_BIN, {"--seed", "--enable-faults"}, (dir.path() / "server.db").string());
     ASSERT_TRUE(server.ok()) << server.error();
     auto steps = kGuestToIntro;
@@ -135,13 +137,21 @@ TEST_F(FirstScreenE2E, DISABLED_ANewGuestReachesTheCityAndAReturningPlayerTheBou
     EXPECT_TRUE(loop->runUntil([&] { return !main->bannerShown(); }, 10'000));
     stop();
 
-    // The same device again: a returning player, in the boutique, welcomed.
+    // The same device again, as a player of several visits already: a
+    // returning player, in the boutique, welcomed.
+    {
+        gametest::SqliteFile db((dir.path() / "server.db").string());
+        db.exec("UPDATE accounts SET visits = 5 WHERE npc = 0");
+        ASSERT_EQ(db.value("SELECT COUNT(*) FROM accounts WHERE npc = 0 AND visits = 5"), "1");
+    }
     game::GameState::resetForTests();
     ASSERT_TRUE(launch(server.url(), {"click mcEnterApp.btnFB.btnFbLogin", "wait mc_Fb_pop.btnPlayguest 5",
                                       "click mc_Fb_pop.btnPlayguest", "wait FIRST_SCREEN_READY 25", "frames 30"}));
     EXPECT_EQ(main->current_section, "my_boutique");
     EXPECT_EQ(game::TopMenu_left::getInstance()->selected->name(), "rederezira_mc");
-    EXPECT_TRUE(loop->runUntil([&] { return main->view->screen && main->view->screen->name() != ""; }, 5000));
+    // The room on screen is the one the boutique loaded through load_asset.
+    EXPECT_TRUE(loop->runUntil(
+        [&] { auto room = game::ReDerezira::getInstance()->view; return room && main->view->screen == room; }, 5000));
     EXPECT_TRUE(game::MessageCenter::getInstance()->view) << game::Tracer::getOutput();
     EXPECT_TRUE(main->view->inMessageCenter());
     auto user2 = game::UserData::getInstance();

@@ -137,6 +137,12 @@ TEST_F(ShellE2E, AfterTheGuestLoginTheIntroShowsAndEverySectionLoadsItsPackage) 
     ASSERT_TRUE(view->intro_screen);
     EXPECT_TRUE(view->intro_screen->visible());
     EXPECT_FALSE(main->art("mcEnterApp")->visible());
+    // The player taps play; the sections are walked from the first screen on.
+    for (const char* step : {"wait intro_container.intro_screen.play_btn 10", "click intro_container.intro_screen.play_btn",
+                             "wait FIRST_SCREEN_READY 15"}) {
+        auto r = driver->run(step);
+        ASSERT_TRUE(r.ok) << step << ": " << r.message << "\n" << game::Tracer::getOutput();
+    }
 
     for (const auto& s : kSections) {
         auto before = view->screen;
