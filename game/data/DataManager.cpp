@@ -358,6 +358,22 @@ void DataManager::get_friends(std::function<void(const rt::JsonValue&)> success)
     StartupRequests::get_friends(std::move(success));
 }
 
+void DataManager::get_contest_xml(std::function<void(const rt::XmlDocument&)> callback) {
+    auto* loop = rt::Loop::currentOrNull();
+    double r = loop ? loop->clock().random() : 0.5;
+    auto out = make_request(Constants::SERVER_XML + "ClockXML.php?str=" + std::to_string(static_cast<long long>(r * 1e9)));
+    make_loader();
+    send(std::move(out), [callback](const std::string& body) {
+        std::string why;
+        auto xml = ReplyForm::xml(body, &why);
+        if (!xml) {
+            Tracer::out("DataManager > get_contest_xml : undecodable contest clock: " + why);
+            return;
+        }
+        if (callback) callback(*xml);
+    });
+}
+
 void DataManager::get_a_list(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail,
                              std::function<void()> ended) {
     StartupRequests::get_a_list(std::move(success), std::move(fail), std::move(ended));

@@ -2,6 +2,13 @@
 
 #include "asset/AssetManager.h"
 #include "avatar/AvatarController.h"
+#include "cities/CityNewYork.h"
+#include "messages/MessageCenter.h"
+#include "ui/Notification.h"
+#include "ui/Pop_Up.h"
+#include "ui/TopMenu_left.h"
+#include "ui/TopMenu_right.h"
+#include "user_boutique/ReDerezira.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
@@ -28,6 +35,13 @@ namespace {
 
 // The shell and the services it started, screens first.
 void releaseShellAndServices() {
+    Pop_Up::resetForTests();
+    Notification::resetForTests();
+    TopMenu_left::resetForTests();
+    TopMenu_right::resetForTests();
+    CityNewYork::resetForTests();
+    ReDerezira::resetForTests();
+    MessageCenter::resetForTests();
     Runway::resetForTests();
     GlamduelController::resetForTests();
     ContestantBar::resetForTests();

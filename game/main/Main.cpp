@@ -9,6 +9,7 @@
 #include "main/ConnectionChecker.h"
 #include "main/Constants.h"
 #include "main/HandOver.h"
+#include "main/Neighbours.h"
 #include "sound/BackGroundMusic.h"
 #include "main/LoginPopup.h"
 #include "main/PushPort.h"
@@ -65,6 +66,7 @@ Main::Main() {
         if (auto dm = DataManager::getInstance()) dm->get_startup_data({});
     };
     HandOver::plug(hooks);
+    HandOver::plug(Neighbours::get());
 }
 
 Main::~Main() = default;
@@ -193,6 +195,11 @@ void Main::onInvoke(const std::vector<std::string>& args) {
 bool Main::bannerShown() const {
     auto banner = art("mc_NotConnected");
     return banner && banner->visible();
+}
+
+void Main::raiseBanner() {
+    auto banner = art("mc_NotConnected");
+    if (banner && banner->visible() && banner->parent() == this) addChild(banner);
 }
 
 void Main::checkInternetConnection() {

@@ -115,6 +115,8 @@ public:
 
     // --- heartbeat ---
     bool bannerShown() const;
+    // A shown banner goes back on top of every layer.
+    void raiseBanner();
     bool handedOver() const { return handedOver_; }
     const std::shared_ptr<ConnectionChecker>& checker() const { return checker_; }
 
