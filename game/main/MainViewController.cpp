@@ -138,10 +138,13 @@ void MainViewController::preloaderArrived(const std::shared_ptr<rt::MovieClip>& 
     preloader_ = movie;
     movie->setName("preloader");
     pre_loader_container->addChild(movie);
-    show_preloader();
+    // Shown only if no load has ended since it was last asked for.
+    if (preloaderWanted_) show_preloader();
+    else hide_preloader();
 }
 
 void MainViewController::show_preloader() {
+    preloaderWanted_ = true;
     if (!preloader_) return;
     if (auto field = std::dynamic_pointer_cast<rt::TextField>(preloader_->getChildByPath("preLoaderClip.pre_txt")))
         field->setText("");
@@ -152,6 +155,7 @@ void MainViewController::show_preloader() {
 }
 
 void MainViewController::hide_preloader() {
+    preloaderWanted_ = false;
     if (pre_loader_container) pre_loader_container->setVisible(false);
 }
 

@@ -67,6 +67,8 @@ public:
     void init();
 
     // --- preloader ---
+    // Both may come before the preloader's movie has arrived; its arrival
+    // shows it only if the last of them was a show.
     void show_preloader();
     void hide_preloader();
     bool preloaderShown() const;
@@ -130,6 +132,9 @@ private:
     std::weak_ptr<Main> main_;
     std::shared_ptr<ArtFetch> preloaderLoad_;
     std::shared_ptr<rt::MovieClip> preloader_;
+    // Whether the preloader should be on screen, also before its movie has
+    // arrived: the hand-over starts with it, a hide holds whatever arrives later.
+    bool preloaderWanted_ = true;
     std::string swf_filename_;
     std::uint64_t nextLoad_ = 0;
     std::map<std::uint64_t, std::shared_ptr<ArtFetch>> loads_;

@@ -1,7 +1,7 @@
 // The screen shell and the sections on a manual clock, with a scratch art
-// folder: the section table, stale section movies, the swap of art and
-// controllers, the popup layer, load_asset and its failure, and the relay
-// of the dressing room's game events.
+// folder: the section table, a preloader arriving late, stale section
+// movies, the swap of art and controllers, the popup layer, load_asset and
+// its failure, and the relay of the dressing room's game events.
 #include "common/ArtFolder.h"
 #include "common/GameFixture.h"
 
@@ -21,6 +21,8 @@
 #include "util/Tracer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -67,10 +69,15 @@ protected:
         n.clearNotifications = [this] { calls.push_back("notices cleared"); };
         n.displayTip = [this](const std::string& k) { calls.push_back("tip " + k); };
         n.parisTrackVisit = [this] { calls.push_back("paris visit"); };
+        makeShell();
+    }
+    // A new shell on Main; unless settled, its preloader's movie has not arrived yet.
+    void makeShell(bool settled = true) {
+        main->removeChildren();
         view = MainViewController::create(main);
         main->view = view;
         view->init();
-        drain();
+        if (settled) drain();
     }
     void drain() {
         for (int i = 0; i < 5; ++i) loop->drain();
@@ -223,6 +230,44 @@ TEST_F(ShellTest, LoadAssetKeepsTheBarsOffUntilTheArtHasFadedInAndGivesThemBackO
     view->show_preloader();
     view->load_swf("/swf/city_missing.svart");
     ASSERT_TRUE(waitFor([&] { return !view->preloaderShown(); }));
+}
+
+TEST_F(ShellTest, ThePreloaderArrivingLateShowsOnlyIfNoLoadHasEndedSinceItWasAskedFor) {
+    // The room's art in the cache: the next load_asset swaps it in inside the call.
+    auto swap = [this](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { view->swap_swf(clip); };
+    view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap);
+    ASSERT_TRUE(waitFor([&] { return view->screen != nullptr; }));
+    struct Row {
+        std::string what;
+        std::function<void()> before; // runs before the preloader's movie arrives
+        bool shown;
+    };
+    const std::vector<Row> rows = {
+        {"nothing ended since the hand-over", [] {}, true},
+        // The file's absence is found before the preloader's package is read.
+        {"a section package failed", [this] { view->load_swf("/swf/city_missing.svart"); }, false},
+        {"cached art was swapped in", [&] { view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap); }, false},
+        {"asked for again after a hide",
+         [this] {
+             view->hide_preloader();
+             view->show_preloader();
+         },
+         true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        main->set_section("city", false);
+        makeShell(false);
+        r.before();
+        ASSERT_FALSE(view->preloader()) << "the preloader arrived too early for this test";
+        ASSERT_TRUE(waitFor([&] { return view->preloader() != nullptr; }));
+        drain();
+        EXPECT_EQ(view->preloaderShown(), r.shown);
+        // Hidden or not, it is there for the next load.
+        view->show_preloader();
+        EXPECT_TRUE(view->preloaderShown());
+        EXPECT_EQ(main->getChildAt(main->numChildren() - 1), view->pre_loader_container);
+    }
 }
 
 TEST_F(ShellTest, RemovingPopupsKeepsTheOneMarkedToStayAndReportsTheLayerEmpty) {
