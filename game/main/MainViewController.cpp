@@ -31,11 +31,6 @@ std::shared_ptr<MainViewController>& slot() {
     return instance;
 }
 
-std::string fileNameOf(const std::string& url) {
-    auto slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 // Keeps a finished load alive until its own dispatch has ended.
 void releaseLater(std::shared_ptr<ArtFetch> fetch) {
     if (auto* loop = rt::Loop::currentOrNull()) loop->post([fetch] {});
@@ -168,6 +163,7 @@ bool MainViewController::preloaderShown() const {
 void MainViewController::load_swf(const std::string& url) {
     swf_filename_ = url;
     std::uint64_t id = ++nextLoad_;
+    lastRequested_ = id;
     auto fetch = std::make_shared<ArtFetch>();
     loads_[id] = fetch;
     std::weak_ptr<MainViewController> weak = weak_from_this();
@@ -195,14 +191,14 @@ void MainViewController::load_swf(const std::string& url) {
     fetch->start(url);
 }
 
-void MainViewController::sectionFailed(std::uint64_t id, const std::string& url, const std::string& why) {
+void MainViewController::sectionFailed(std::uint64_t id, const std::string&, const std::string& why) {
     Tracer::out("MainViewController > load_swf : " + why);
     if (auto it = loads_.find(id); it != loads_.end()) {
         releaseLater(it->second);
         loads_.erase(it);
     }
     // The player is not left behind the preloader: the screen stays as it was.
-    if (url == swf_filename_) hide_preloader();
+    if (id == lastRequested_) hide_preloader();
 }
 
 void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url) {
@@ -212,7 +208,8 @@ void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url)
     loads_.erase(it);
     releaseLater(fetch);
     auto movie = std::dynamic_pointer_cast<rt::MovieClip>(fetch->loader()->content());
-    hide_preloader();
+    const bool latest = id == lastRequested_;
+    if (latest) hide_preloader();
     if (!movie) {
         Tracer::out("MainViewController > load_swf : " + url + " is not a movie");
         return;
@@ -230,7 +227,7 @@ void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url)
         main_container->addChild(movie);
         return;
     }
-    if (fileNameOf(url) != fileNameOf(swf_filename_)) {
+    if (!latest) {
         Tracer::out("MainViewController > load_swf : " + url + " arrived after a later request, dropped");
         return;
     }
@@ -269,16 +266,27 @@ void MainViewController::swap_swf(const std::shared_ptr<rt::MovieClip>& clip) {
 
 void MainViewController::load_asset(const std::string& name, AssetCallback callback) {
     std::string url = Constants::SERVER_SWF + name + Constants::ART_EXTENSION;
+    std::uint64_t id = ++nextLoad_;
+    lastRequested_ = id;
     std::weak_ptr<MainViewController> weak = weak_from_this();
     auto requester = AssetRequester::make(
-        [callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+        [weak, id, callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (id != s->lastRequested_) {
+                Tracer::out("MainViewController > load_asset : " + u + " arrived after a later request, dropped");
+                return;
+            }
             auto clip = std::dynamic_pointer_cast<rt::MovieClip>(asset);
             if (callback && clip) callback(clip, u);
         },
-        [weak](const std::string& u) {
+        [weak, id](const std::string& u) {
             Tracer::out("MainViewController > load_asset : " + u + " did not load");
+            auto s = weak.lock();
+            // A later request ends the preloader and gives the bars back itself.
+            if (!s || id != s->lastRequested_) return;
             // The screen stays as it was and the player can go on.
-            if (auto s = weak.lock()) s->hide_preloader();
+            s->hide_preloader();
             Neighbours::call(Neighbours::get().setBarsActive, "the top bars", true);
         });
     AssetManager::getInstance().getAssetFor(url, requester);

@@ -8,10 +8,11 @@
 // the section "intro" and the intro itself.
 //
 // Section movies that the shell loads itself (the intro and the New York
-// city) are stopped until shown and dropped when a later request has been
-// made meanwhile (by file name); every other screen's art comes from the
-// art cache through load_asset. A load that fails ends the preloader and
-// gives the top bars back, so the game stays usable.
+// city) are stopped until shown; every other screen's art comes from the
+// art cache through load_asset. Art that arrives after a later load_swf or
+// load_asset has been made is dropped, so the newest request always wins.
+// A load that fails ends the preloader and gives the top bars back, so the
+// game stays usable.
 #include "core/EventDispatcher.h"
 
 #include <functional>
@@ -137,6 +138,8 @@ private:
     bool preloaderWanted_ = true;
     std::string swf_filename_;
     std::uint64_t nextLoad_ = 0;
+    // The id of the newest load_swf or load_asset: only its art is swapped in.
+    std::uint64_t lastRequested_ = 0;
     std::map<std::uint64_t, std::shared_ptr<ArtFetch>> loads_;
     std::shared_ptr<rt::Sprite> backdrop_;
     std::shared_ptr<Intro> intro_;

@@ -18,6 +18,7 @@
 #include "main/Neighbours.h"
 #include "main/ScreenController.h"
 #include "main/Services.h"
+#include "runway/Runway.h"
 #include "util/Tracer.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,52 @@ TEST_F(ShellTest, AStaleSectionMovieIsDroppedAndTheOldArtStaysForTheFade) {
     EXPECT_EQ(view->main_container->numChildren(), 1);
     EXPECT_NE(view->main_container->getChildAt(0), first);
     EXPECT_EQ(calls, (std::vector<std::string>{"bars active"}));
+}
+
+TEST_F(ShellTest, OnlyTheNewestRequestsArtIsSwappedInWhicheverRoadItCameBy) {
+    auto swap = [this](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { view->swap_swf(clip); };
+    auto runway = [] { game::Runway::getInstance()->load(); };
+    auto room = [&] {
+        main->set_section("my_boutique");
+        view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap);
+    };
+    auto city = [this] { main->set_section("city"); };
+    struct Row {
+        std::string what;
+        std::function<void()> earlier; // on its way while the later one is served from the cache
+        std::function<void()> later;
+        std::string stale;
+    };
+    // The runway's art is not cached before the first row, and is after it.
+    const std::vector<Row> rows = {
+        {"the runway's art after the room", runway, room, "runway_3_14.svart"},
+        {"the city's movie after the runway", city, runway, "city_10_26.svart"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        // What the later request needs is in the cache.
+        auto before = view->screen;
+        r.later();
+        ASSERT_TRUE(waitFor([&] { return view->screen != before; }));
+        run(1100);
+        r.earlier();
+        r.later();
+        auto newest = view->screen;
+        ASSERT_NE(newest, nullptr);
+        auto dropped = [&] {
+            return game::Tracer::getOutput().find(r.stale + " arrived after a later request, dropped") !=
+                   std::string::npos;
+        };
+        // The earlier request's art has arrived: dropped, or swapped in over the newest.
+        ASSERT_TRUE(waitFor([&] { return dropped() || view->screen != newest; }));
+        drain();
+        EXPECT_TRUE(dropped());
+        EXPECT_EQ(view->screen.get(), newest.get());
+        run(1100);
+        ASSERT_EQ(view->main_container->numChildren(), 1);
+        EXPECT_EQ(view->main_container->getChildAt(0).get(), newest.get());
+        EXPECT_FALSE(view->preloaderShown());
+    }
 }
 
 TEST_F(ShellTest, TheOldControllerIsDestroyedAsTheNewOneStartsAndGameEventsAreRelayed) {
