@@ -4,6 +4,7 @@
 #include "core/Loop.h"
 #include "data/DataManager.h"
 #include "data/StartupData.h"
+#include "data/UserData.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
 #include "main/ConnectionChecker.h"
@@ -291,6 +292,8 @@ void Main::setParameters() {
     if (dataManager)
         dataManager->setSession(fb_Session.empty() ? std::nullopt : std::optional<std::string>(fb_Session));
     runHook(hooks.requestFreeItem, "the free offer item");
+    // The levelling welcome is for a new player only.
+    UserData::getInstance()->leveling_welcome = bNewUser;
     if (bNewUser) {
         first_section = Constants::SECTION_CITY;
         runHook(hooks.firstVisitChain, "the first-visit tip chain");

@@ -31,11 +31,6 @@ std::shared_ptr<MainViewController>& slot() {
     return instance;
 }
 
-std::string fileNameOf(const std::string& url) {
-    auto slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 // Keeps a finished load alive until its own dispatch has ended.
 void releaseLater(std::shared_ptr<ArtFetch> fetch) {
     if (auto* loop = rt::Loop::currentOrNull()) loop->post([fetch] {});
@@ -138,10 +133,13 @@ void MainViewController::preloaderArrived(const std::shared_ptr<rt::MovieClip>& 
     preloader_ = movie;
     movie->setName("preloader");
     pre_loader_container->addChild(movie);
-    show_preloader();
+    // Shown only if no load has ended since it was last asked for.
+    if (preloaderWanted_) show_preloader();
+    else hide_preloader();
 }
 
 void MainViewController::show_preloader() {
+    preloaderWanted_ = true;
     if (!preloader_) return;
     if (auto field = std::dynamic_pointer_cast<rt::TextField>(preloader_->getChildByPath("preLoaderClip.pre_txt")))
         field->setText("");
@@ -156,6 +154,7 @@ void MainViewController::show_preloader() {
 }
 
 void MainViewController::hide_preloader() {
+    preloaderWanted_ = false;
     if (pre_loader_container) pre_loader_container->setVisible(false);
 }
 
@@ -167,9 +166,12 @@ bool MainViewController::preloaderShown() const {
 
 void MainViewController::load_swf(const std::string& url) { startLoad(url); }
 
-std::uint64_t MainViewController::startLoad(const std::string& url) {
+std::uint64_t MainViewController::startLoad(const std::string& url, bool screenRequest) {
     swf_filename_ = url;
     std::uint64_t id = ++nextLoad_;
+    // The first screen's movie loads beside the intro: it is not a request
+    // for the screen on show, so it neither wins over nor loses to one.
+    if (screenRequest) lastRequested_ = id;
     auto fetch = std::make_shared<ArtFetch>();
     loads_[id] = fetch;
     std::weak_ptr<MainViewController> weak = weak_from_this();
@@ -218,7 +220,7 @@ void MainViewController::sectionFailed(std::uint64_t id, const std::string& url,
         return;
     }
     // The player is not left behind the preloader: the screen stays as it was.
-    if (url == swf_filename_) hide_preloader();
+    if (id == lastRequested_) hide_preloader();
 }
 
 void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url) {
@@ -234,7 +236,8 @@ void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url)
         else Tracer::out("MainViewController > load_swf : " + url + " is not a movie");
         return;
     }
-    hide_preloader();
+    const bool latest = id == lastRequested_;
+    if (latest) hide_preloader();
     if (!movie) {
         Tracer::out("MainViewController > load_swf : " + url + " is not a movie");
         return;
@@ -252,7 +255,7 @@ void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url)
         main_container->addChild(movie);
         return;
     }
-    if (fileNameOf(url) != fileNameOf(swf_filename_)) {
+    if (!latest) {
         Tracer::out("MainViewController > load_swf : " + url + " arrived after a later request, dropped");
         return;
     }
@@ -291,16 +294,27 @@ void MainViewController::swap_swf(const std::shared_ptr<rt::MovieClip>& clip) {
 
 void MainViewController::load_asset(const std::string& name, AssetCallback callback) {
     std::string url = Constants::SERVER_SWF + name + Constants::ART_EXTENSION;
+    std::uint64_t id = ++nextLoad_;
+    lastRequested_ = id;
     std::weak_ptr<MainViewController> weak = weak_from_this();
     auto requester = AssetRequester::make(
-        [callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+        [weak, id, callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (id != s->lastRequested_) {
+                Tracer::out("MainViewController > load_asset : " + u + " arrived after a later request, dropped");
+                return;
+            }
             auto clip = std::dynamic_pointer_cast<rt::MovieClip>(asset);
             if (callback && clip) callback(clip, u);
         },
-        [weak](const std::string& u) {
+        [weak, id](const std::string& u) {
             Tracer::out("MainViewController > load_asset : " + u + " did not load");
+            auto s = weak.lock();
+            // A later request ends the preloader and gives the bars back itself.
+            if (!s || id != s->lastRequested_) return;
             // The screen stays as it was and the player can go on.
-            if (auto s = weak.lock()) s->hide_preloader();
+            s->hide_preloader();
             Neighbours::call(Neighbours::get().setBarsActive, "the top bars", true);
         });
     AssetManager::getInstance().getAssetFor(url, requester);

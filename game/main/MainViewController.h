@@ -8,10 +8,11 @@
 // the section "intro" and the intro itself.
 //
 // Section movies that the shell loads itself (the intro and the New York
-// city) are stopped until shown and dropped when a later request has been
-// made meanwhile (by file name); every other screen's art comes from the
-// art cache through load_asset. A load that fails ends the preloader and
-// gives the top bars back, so the game stays usable.
+// city) are stopped until shown; every other screen's art comes from the
+// art cache through load_asset. Art that arrives after a later load_swf or
+// load_asset has been made is dropped, so the newest request always wins.
+// A load that fails ends the preloader and gives the top bars back, so the
+// game stays usable.
 #include "core/EventDispatcher.h"
 #include "main/Constants.h"
 
@@ -68,6 +69,8 @@ public:
     void init();
 
     // --- preloader ---
+    // Both may come before the preloader's movie has arrived; its arrival
+    // shows it only if the last of them was a show.
     void show_preloader();
     void hide_preloader();
     bool preloaderShown() const;
@@ -160,7 +163,7 @@ private:
     void introFailed();
     void preload_first_screen_swfs();
     void loadFirstScreen();
-    std::uint64_t startLoad(const std::string& url);
+    std::uint64_t startLoad(const std::string& url, bool screenRequest = true);
     void show_first_screen();
     void loadGameAssets();
     void firstScreenArrived(const std::shared_ptr<rt::MovieClip>& movie);
@@ -168,8 +171,13 @@ private:
     std::weak_ptr<Main> main_;
     std::shared_ptr<ArtFetch> preloaderLoad_;
     std::shared_ptr<rt::MovieClip> preloader_;
+    // Whether the preloader should be on screen, also before its movie has
+    // arrived: the hand-over starts with it, a hide holds whatever arrives later.
+    bool preloaderWanted_ = true;
     std::string swf_filename_;
     std::uint64_t nextLoad_ = 0;
+    // The id of the newest load_swf or load_asset: only its art is swapped in.
+    std::uint64_t lastRequested_ = 0;
     std::map<std::uint64_t, std::shared_ptr<ArtFetch>> loads_;
     std::shared_ptr<rt::Sprite> backdrop_;
     std::shared_ptr<Intro> intro_;

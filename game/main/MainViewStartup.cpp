@@ -161,7 +161,7 @@ void MainViewController::preload_first_screen_swfs() {
 void MainViewController::loadFirstScreen() {
     const std::string& package =
         first_section == Constants::SECTION_MY_BOUTIQUE ? Constants::USER_BOUTIQUE_FILENAME : Constants::CITY_FILENAME;
-    firstScreenLoad_ = startLoad(Constants::SERVER_SWF + package + Constants::ART_EXTENSION);
+    firstScreenLoad_ = startLoad(Constants::SERVER_SWF + package + Constants::ART_EXTENSION, false);
 }
 
 void MainViewController::firstScreenArrived(const std::shared_ptr<rt::MovieClip>& movie) {
