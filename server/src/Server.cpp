@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "ScriptTable.h"
 #include "Seed.h"
+#include "StoredText.h"
 
 #include <httplib.h>
 
@@ -101,6 +102,8 @@ struct Server::Impl {
     explicit Impl(ServerConfig c)
         : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
         migrate(db);
+        if (int n = mendStoredText(db))
+            std::fprintf(stderr, "stylvane-server: mended %d stored texts that were not well-formed UTF-8\n", n);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
         for (const auto& desc : config.faultSpecs) faults.add(desc);
         addAllScripts(scripts);
@@ -239,7 +242,7 @@ struct Server::Impl {
         nlohmann::json list = nlohmann::json::object();
         for (const auto& [name, f] : faults.list())
             list[name] = {{"mode", faultModeName(f.mode)}, {"value", f.value}, {"remaining", f.remaining}};
-        res.set_content(list.dump(), "application/json");
+        res.set_content(jsonText(list), "application/json");
     }
 
     void setup() {

@@ -7,6 +7,7 @@
 #include "Reply.h"
 #include "Rules.h"
 #include "Schema.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,49 @@ TEST(Fields, TextKindsAndLengths) {
     EXPECT_THROW(one("d", "12a").text("d", 32, TextKind::Digits), FieldError);
     Fields twice(Params{{"t", "a"}, {"t", "b"}});
     EXPECT_THROW(twice.text("t", 8), FieldError) << "a field given twice is ambiguous";
+}
+
+// One rule for every text field: the well-formed UTF-8 the JSON writer
+// takes. Stored text that breaks it is mended to U+FFFD.
+TEST(Fields, OneStrictUtf8Rule) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        bool ok;
+        const char* mended; // nullptr: as given
+    } cases[] = {
+        {"ascii", "Eve", true, nullptr},
+        {"two bytes", "Zo\xc3\xab", true, nullptr},
+        {"three bytes", "\xe2\x82\xac", true, nullptr},
+        {"four bytes", "\xf0\x9f\x91\x97", true, nullptr},
+        {"the last code point", "\xf4\x8f\xbf\xbf", true, nullptr},
+        {"above U+10FFFF", "Ev\xf5\x80\x80\x80il", false, "Ev\xef\xbf\xbdil"},
+        {"F4 above U+10FFFF", "\xf4\x90\x80\x80", false, "\xef\xbf\xbd"},
+        {"overlong slash", "a\xc0\xaf" "b", false, "a\xef\xbf\xbd" "b"},
+        {"overlong three bytes", "\xe0\x80\xaf", false, "\xef\xbf\xbd"},
+        {"overlong four bytes", "\xf0\x80\x80\xaf", false, "\xef\xbf\xbd"},
+        {"surrogate", "x\xed\xa0\x80", false, "x\xef\xbf\xbd"},
+        {"cut sequence", "\xe2\x82", false, "\xef\xbf\xbd"},
+        {"lone continuation", "\x80z", false, "\xef\xbf\xbdz"},
+        {"bytes never used", "\xff\xfe", false, "\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(validUtf8(c.raw), c.ok);
+        for (TextKind kind : {TextKind::Line, TextKind::Lines}) {
+            if (c.ok) EXPECT_EQ(one("t", c.raw).text("t", 32, kind), c.raw);
+            else EXPECT_THROW(one("t", c.raw).text("t", 32, kind), FieldError);
+        }
+        std::string mended = mendUtf8(c.raw);
+        EXPECT_EQ(mended, c.mended ? c.mended : c.raw);
+        EXPECT_TRUE(validUtf8(mended));
+        // What the rule lets through, the JSON writer writes.
+        if (c.ok) {
+            EXPECT_NO_THROW(json(c.raw).dump());
+        }
+        EXPECT_NO_THROW(jsonText(json(c.raw)));
+    }
+    EXPECT_EQ(withoutBidiControls("Ev\xe2\x80\xaeil\xe2\x81\xa6 \xd8\x9cZo\xc3\xab\xe2\x80\x8f"), "Evil Zo\xc3\xab");
 }
 
 TEST(Fields, NumbersFlagsAndLists) {

@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "ScriptTable.h"
 #include "GameSettings.h"
+#include "StoredText.h"
+#include "Utf8.h"
 #include "TestServer.h"
 
 #include <chrono>
@@ -21,6 +23,17 @@ namespace svs::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string percentEncoded(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
 
 fs::path tempDir(const std::string& name) {
     fs::path dir = fs::temp_directory_path() / ("sv_server_" + name + "_" + std::to_string(::getpid()));
@@ -185,6 +198,99 @@ TEST(ServerFields, AMultipartBodyIsABadRequestInTheScriptsForm) {
     auto next = kept.Post(S("track.php").c_str(), httplib::Params{{"user_id", "9191"}, {"session", "null"}, {"event", "e"}});
     ASSERT_TRUE(next);
     EXPECT_EQ(next->body, "0");
+}
+
+const std::string kBadText[] = {"Ev\xf5\x80\x80\x80il", "Ev\xc0\xafil", "Ev\xed\xa0\x80il"};
+
+// Text that is not well-formed UTF-8 never gets in: the fields named in the
+// report, then every text field of every script (nothing ill-formed is
+// stored afterwards), and a long trace log cut on a character boundary.
+TEST(ServerText, IllFormedUtf8IsRefusedAtEveryTextField) {
+    TestServer s;
+    s.guest("4141", "Eve");
+    const std::string social = s.social("66600011", "Sam");
+    for (const auto& bad : kBadText) {
+        SCOPED_TRACE(bad);
+        auto renamed = s.get(J("orl_name_update.php?user_id=4141&name=" + percentEncoded(bad)));
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(renamed->status, 400);
+        EXPECT_EQ(s.post(S("track.php"), s.with("4141", {{"event", bad}}))->status, 400);
+        EXPECT_EQ(s.status(S("alert.php"), s.with("4141", {{"message", "m"}, {"content", bad}})), -1);
+        EXPECT_EQ(s.status(J("orl_user_fb_update.php"), s.with(social, {{"sessionKey", kToken}, {"name", bad}})), -1);
+    }
+    EXPECT_EQ(s.userData("4141")["name"], "Eve");
+    EXPECT_EQ(s.userData(social)["name"], "Sam");
+
+    ScriptTable table;
+    addAllScripts(table);
+    const char* textFields[] = {"name", "first_name", "event", "target", "message", "content", "email", "gender",
+                                "birthday", "language", "country", "currency", "third_party_id", "reason",
+                                "album_type", "album_id", "styles", "items", "style", "png_name"};
+    for (const auto& script : table.scripts())
+        for (const auto& bad : kBadText) {
+            Form f = s.ident("4141");
+            for (const char* n : textFields) f[n] = bad;
+            auto r = s.post(script.folder + script.name, f);
+            ASSERT_TRUE(r) << script.name;
+            EXPECT_NE(r->status, 500) << script.name;
+        }
+    EXPECT_EQ(mendStoredText(s.server->database()), 0) << "ill-formed text was stored";
+
+    std::string log = std::string(64 * 1024 - 1, 'a') + "\xc3\xab" + "tail";
+    EXPECT_EQ(s.status(S("alert.php"), s.with("4141", {{"message", "long"}, {"content", log}})), 0);
+    EXPECT_EQ(mendStoredText(s.server->database()), 0) << "the cut split a character";
+}
+
+// A database written before the rule held, with ill-formed names, messages
+// and events (and a name with bidirectional controls): mended at start, and
+// every reader of that text answers.
+TEST(ServerText, StoredIllFormedTextIsMendedAtStart) {
+    fs::path dir = tempDir("utf8");
+    std::string db = (dir / "game.db").string();
+    {
+        TestServer s(Options{.dbPath = db});
+        s.guest("5151", "Victim");
+        s.guest("5252", "Evil");
+        ASSERT_EQ(s.status(S("add_to_a_list.php"), s.with("5151", {{"target_id", "5252"}})), 0);
+        ASSERT_EQ(s.status(S("add_to_a_list.php"), s.with("5151", {{"target_id", "100000000001001"}})), 0);
+        ASSERT_EQ(s.body(S("track.php"), s.with("5151", {{"event", "visit"}, {"target", "paris"}})), "0");
+        s.server->database().transaction([](Tx& tx) {
+            tx.exec("UPDATE accounts SET name = ?, first_name = ? WHERE user_key = '5252'", kBadText[0], kBadText[1]);
+            tx.exec("UPDATE accounts SET name = ? WHERE user_key = '100000000001001'",
+                    std::string("Ann \xe2\x80\xae") + kBadText[2]);
+            tx.exec("UPDATE messages SET text = ?", kBadText[1]);
+            tx.exec("UPDATE tracks SET target = ?", kBadText[2]);
+            tx.exec("UPDATE teams SET name = ? WHERE id = 1", kBadText[0]);
+        });
+    }
+    TestServer s(Options{.dbPath = db});
+    struct Reader {
+        std::string path;
+        Form extra;
+    } readers[] = {
+        {J("load_user_data.php"), {}},
+        {J("load_message_center.php"), {}},
+        {J("get_a_list.php"), {}},
+        {J("get_runway_contestant_bar_data.php"), {}},
+        {J("orlenz.php"), {}},
+        {J("get_friends.php"), {}},
+        {S("create_glamduel.php"), {}},
+        {X("get_top_looks.php"), {{"count", "50"}}},
+        {X("get_user_looks.php"), {{"friends", "true"}}},
+    };
+    for (const auto& r : readers) {
+        auto reply = s.post(r.path, s.with("5151", r.extra));
+        ASSERT_TRUE(reply) << r.path;
+        EXPECT_EQ(reply->status, 200) << r.path;
+        EXPECT_TRUE(validUtf8(reply->body)) << r.path;
+    }
+    json roster = s.envelope(J("get_a_list.php"), s.ident("5151"))["data"]["a_list"];
+    std::set<std::string> names;
+    for (const auto& m : roster) names.insert(m["name"].get<std::string>());
+    EXPECT_TRUE(names.count("Ev\xef\xbf\xbdil")) << roster.dump();
+    EXPECT_TRUE(names.count("Ann Ev\xef\xbf\xbdil")) << "the bidirectional control is gone";
+    EXPECT_EQ(mendStoredText(s.server->database()), 0);
+    fs::remove_all(dir);
 }
 
 TEST(ServerSeed, AKeptDatabaseKeepsItsDataAndIsSeededOnce) {

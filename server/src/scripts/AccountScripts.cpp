@@ -10,13 +10,14 @@
 #include "ScriptTable.h"
 #include "ServerConfig.h"
 #include "Shared.h"
+#include "Utf8.h"
 
 namespace svs {
 
 namespace {
 
 std::string readName(const Fields& f, std::string_view field) {
-    std::string name = f.optText(field, 64).value_or("");
+    std::string name = withoutBidiControls(f.optText(field, 64).value_or(""));
     if (name.find_first_not_of(' ') == std::string::npos) name = "Guest";
     return name;
 }
@@ -39,7 +40,7 @@ struct Profile {
 Profile readProfile(const Fields& f) {
     Profile p;
     p.name = readName(f, "name");
-    p.firstName = f.optText("first_name", 64).value_or("");
+    p.firstName = withoutBidiControls(f.optText("first_name", 64).value_or(""));
     if (p.firstName == "null") p.firstName.clear();
     p.email = f.optText("email", 254);
     if (p.email && (p.email->empty() || *p.email == "null")) p.email.reset();
@@ -200,7 +201,7 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
         {"like_button_shown", paidOnce(tx, id, "like") ? 1 : 0},
         {"albums", albums},
         {"cleanupRewards", dailyCount(tx, id, counter::kCleanup, day)},
-        {"closet", closet.dump()},
+        {"closet", jsonText(closet)},
         {"defaultAvatar", {{"items", defaultItems}, {"style", s.text(12)}}},
         {"tracks", tracksOf(tx, id, day)},
         {"multiDayReward", {{"consecutiveDays", std::max<std::int64_t>(1, streak)}, {"receivedReward", !rewardedToday}}},
@@ -379,7 +380,7 @@ void addAccountScripts(ScriptTable& t) {
                           {"Cat_Name", item->category},
                           {"Closet_category_ID", item->closetCategory},
                           {"png", item->png}};
-            return bareJson(json(offer.dump()));
+            return bareJson(json(jsonText(offer)));
         });
     });
 }

@@ -16,7 +16,7 @@ namespace {
 
 std::string numberText(double v) {
     if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-    return json(v).dump();
+    return jsonText(json(v));
 }
 
 std::int64_t shopId(const ScriptContext& c, std::string_view field = "boutique_id") {
@@ -78,7 +78,7 @@ Reply shopDescription(ScriptContext& c) {
             models.push_back(std::move(model));
         }
         d["models"] = std::move(models);
-        return textReply(d.dump());
+        return textReply(jsonText(d));
     });
 }
 
