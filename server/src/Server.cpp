@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -105,8 +106,11 @@ struct Server::Impl {
         if (int n = mendStoredText(db))
             std::fprintf(stderr, "stylvane-server: mended %d stored texts that were not well-formed UTF-8\n", n);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
-        for (const auto& desc : config.faultSpecs) faults.add(desc);
         addAllScripts(scripts);
+        std::set<std::string> names;
+        for (const auto& desc : scripts.scripts()) names.insert(desc.name);
+        faults.knowScripts(std::move(names));
+        for (const auto& desc : config.faultSpecs) faults.add(desc);
         setup();
     }
 
@@ -124,36 +128,46 @@ struct Server::Impl {
         return validHostHeader(h) ? h : "127.0.0.1";
     }
 
+    // Answers in place of the script or route, unless the fault is a delay
+    // (then the normal answer follows). `form` is null for a route.
+    static bool applyFault(const Fault& fault, const ReplyForm* form, httplib::Response& res) {
+        switch (fault.mode) {
+        case FaultMode::Close:
+            // Headers go out, then the connection closes before the
+            // promised body: the client sees a broken transfer.
+            res.set_content_provider(64, "text/plain",
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return true;
+        case FaultMode::Http:
+            res.status = fault.value;
+            res.set_content("", "text/plain");
+            return true;
+        case FaultMode::Status: {
+            Reply r = errorReply(form ? *form : ReplyForm::Code, fault.value, "fault on demand");
+            res.status = r.http;
+            res.set_content(r.body, r.contentType.c_str());
+            return true;
+        }
+        case FaultMode::Garbage:
+            res.set_content("{<\x01 not a reply", "text/plain");
+            return true;
+        case FaultMode::Delay:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.value));
+            return false;
+        }
+        return false;
+    }
+
+    bool routeFault(const httplib::Request& req, httplib::Response& res) {
+        if (!config.faultsEnabled) return false;
+        auto fault = faults.takeForPath(req.path);
+        return fault && applyFault(*fault, nullptr, res);
+    }
+
     void answer(const ScriptSpec& desc, const httplib::Request& req, std::multimap<std::string, std::string> params,
                 const std::string& body, httplib::Response& res) {
-        if (config.faultsEnabled) {
-            if (auto fault = faults.take(desc.name)) {
-                switch (fault->mode) {
-                case FaultMode::Close:
-                    // Headers go out, then the connection closes before the
-                    // promised body: the client sees a broken transfer.
-                    res.set_content_provider(
-                        64, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-                    return;
-                case FaultMode::Http:
-                    res.status = fault->value;
-                    res.set_content("", "text/plain");
-                    return;
-                case FaultMode::Status: {
-                    Reply r = errorReply(desc.form, fault->value, "fault on demand");
-                    res.status = r.http;
-                    res.set_content(r.body, r.contentType.c_str());
-                    return;
-                }
-                case FaultMode::Garbage:
-                    res.set_content("{<\x01 not a reply", "text/plain");
-                    return;
-                case FaultMode::Delay:
-                    std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
-                    break;
-                }
-            }
-        }
+        if (config.faultsEnabled)
+            if (auto fault = faults.take(desc.name); fault && applyFault(*fault, &desc.form, res)) return;
         Reply reply;
         try {
             Fields fields(std::move(params));
@@ -172,6 +186,7 @@ struct Server::Impl {
     }
 
     void serveResource(const httplib::Request& req, httplib::Response& res) {
+        if (routeFault(req, res)) return;
         auto rel = safeResourcePath(req.matches[1].str());
         if (config.dataDir.empty() || !rel) {
             res.status = 404;
@@ -192,6 +207,7 @@ struct Server::Impl {
     // Pictures made by players: boutique thumbnails by owner, look pictures
     // by the name their upload returned.
     void serveUpload(const httplib::Request& req, httplib::Response& res) {
+        if (routeFault(req, res)) return;
         auto rel = safeResourcePath(req.matches[1].str());
         std::optional<std::vector<unsigned char>> data;
         if (rel) {

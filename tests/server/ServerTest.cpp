@@ -80,6 +80,47 @@ TEST(ServerFaults, EachModeOnDemand) {
     EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "boom"}})->status, 400);
 }
 
+// A misspelled script name is refused rather than set and never fired; the
+// resource and upload routes fail on demand by path prefix.
+TEST(ServerFaults, UnknownScriptsAreRefusedAndRoutesFailByPrefix) {
+    fs::path data = tempDir("faultdata");
+    fs::create_directories(data / "images" / "decor");
+    fs::create_directories(data / "swf" / "decor");
+    std::ofstream(data / "images" / "decor" / "wall01.png") << "PNGDATA";
+    std::ofstream(data / "swf" / "decor" / "wall01.svart") << "{}";
+    TestServer s(Options{.seed = false, .faults = true, .dataDir = data.string()});
+    struct Refused {
+        const char* script;
+        const char* fault;
+    } refused[] = {
+        {"buy_itme.php", "status:-1032"}, {"", "close"},          {"/etc/", "http:503"},
+        {"/stylvane/", "status:-1"},       {"/testing/json/", "close"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(s.post("/__faults", {{"script", r.script}, {"fault", r.fault}})->status, 400) << r.script;
+    EXPECT_EQ(s.get("/__faults")->body, "{}");
+
+    auto fault = [&](const std::string& where, const std::string& desc) {
+        ASSERT_EQ(s.post("/__faults", {{"script", where}, {"fault", desc}})->status, 200) << where;
+    };
+    fault("/stylvane/", "http:503");
+    fault("/stylvane/swf/decor/", "garbage@1");
+    auto art = s.get("/stylvane/swf/decor/wall01.svart");
+    EXPECT_EQ(art->status, 200);
+    EXPECT_NE(art->body, "{}") << "the longer prefix wins";
+    EXPECT_EQ(s.get("/stylvane/swf/decor/wall01.svart")->status, 503) << "then the shorter one";
+    EXPECT_EQ(s.get("/stylvane/images/decor/wall01.png")->status, 503);
+    fault("/stylvane/", "clear");
+    EXPECT_EQ(s.get("/stylvane/images/decor/wall01.png")->body, "PNGDATA");
+    fault("/testing/images/looks/", "http:500@1");
+    EXPECT_EQ(s.get("/testing/images/looks/look_1_1.png")->status, 500);
+    EXPECT_EQ(s.get("/testing/images/looks/look_1_1.png")->status, 404) << "one answer only";
+    fault("/testing/images/", "close");
+    auto closed = s.get("/testing/images/my_boutique_thumbs/1.png");
+    EXPECT_TRUE(!closed || closed->body.size() < 64);
+    fs::remove_all(data);
+}
+
 TEST(ServerFaults, OffUnlessEnabledAndOnlyOnLoopback) {
     TestServer s;
     EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "close"}})->status, 404);
@@ -379,6 +420,9 @@ TEST(ServerExecutable, CommandLine) {
     pid = spawn({"--port", "0", "--host", "0.0.0.0", "--enable-faults"});
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    pid = spawn({"--port", "0", "--fault", "buy_itme.php=close"});
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "a misspelled fault at start";
     fs::remove_all(dir);
 }
 
