@@ -355,6 +355,28 @@ TEST(ServerSeed, AKeptDatabaseKeepsItsDataAndIsSeededOnce) {
     fs::remove_all(dir);
 }
 
+// The boutique directory's host has a boutique to visit, and every house
+// boutique that is launched shows its thumbnail.
+TEST(ServerSeed, TheDirectorysHostAndTheHouseThumbnails) {
+    TestServer s;
+    s.guest("3131");
+    const std::string host = "100000000000002";
+    json boutique = s.envelope(S("get_user_boutique.php"), s.with("3131", {{"owner_id", host}, {"initial_load", "true"}}));
+    ASSERT_EQ(boutique["status"], 0) << boutique.dump();
+    EXPECT_EQ(s.envelope(S("visit_my_boutique_level.php"), s.with("3131", {{"owner_id", host}, {"level", "1"}}))["status"], 0);
+    std::vector<std::string> owners = {host};
+    for (int n = 1001; n <= 1008; ++n) owners.push_back("10000000000" + std::to_string(n));
+    for (const auto& owner : owners) {
+        auto thumb = s.get("/testing/images/my_boutique_thumbs/" + owner + ".png");
+        ASSERT_TRUE(thumb) << owner;
+        EXPECT_EQ(thumb->status, 200) << owner;
+        EXPECT_EQ(thumb->get_header_value("Content-Type"), "image/png");
+        ASSERT_GT(thumb->body.size(), 24u);
+        EXPECT_EQ(thumb->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(thumb->body.substr(16, 8), std::string("\0\0\0\x78\0\0\0\x4d", 8)) << "120 x 77";
+    }
+}
+
 TEST(ServerLog, PathsOnlyNeverTheToken) {
     ::testing::internal::CaptureStderr();
     {
