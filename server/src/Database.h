@@ -79,7 +79,10 @@ private:
 // The handle a unit of work gets while its transaction is open.
 class Tx {
 public:
-    explicit Tx(sqlite3* db) : db_(db) {}
+    explicit Tx(sqlite3* db, bool readOnly = false) : db_(db), readOnly_(readOnly) {}
+
+    // A read runs on a connection of its own and may not write.
+    bool readOnly() const { return readOnly_; }
 
     Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
 
@@ -115,6 +118,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool readOnly_;
 };
 
 class Database {

@@ -18,6 +18,9 @@ struct ServerConfig {
     // The access token the social-network stand-in issues; a social player's
     // `session` must equal it. None is built in (see Options.cpp).
     std::string socialToken;
+    // Refuse (-9999) a guest request without the guest's secret
+    // `client_key`, also for a guest that has none stored yet.
+    bool requireClientKey = false;
     // Faults on demand (tests only; refused off loopback).
     bool faultsEnabled = false;
     std::vector<std::string> faultSpecs;

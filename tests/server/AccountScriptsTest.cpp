@@ -1,5 +1,6 @@
 // Start-up and account scripts over HTTP.
 
+#include "Database.h"
 #include "TestServer.h"
 
 namespace svs::test {
@@ -12,10 +13,11 @@ protected:
 
 TEST_F(AccountScripts, GuestRoadRegistersRenamesAndFindsTheDevice) {
     EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "0");
-    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe%20%26%20Co"))->body, "1");
-    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe"))->body, "0") << "an existing account";
+    const std::string key = "&client_key=" + TestServer::keyFor("5091045");
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe%20%26%20Co" + key))->body, "1");
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091045&name=Zoe" + key))->body, "0") << "an existing account";
     EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "5091045#Zoe & Co");
-    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091045&name=%20"))->body, "1");
+    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091045&name=%20" + key))->body, "1");
     EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091045"))->body, "5091045#Guest")
         << "a single blank counts as no nickname";
 }
@@ -55,7 +57,8 @@ TEST_F(AccountScripts, UpgradeTurnsTheDevicesGuestIntoTheSocialAccount) {
     s.guest("777001", "Mia");
     std::int64_t guestId = s.userData("777001")["id"];
     ASSERT_EQ(s.body(S("buy_item.php"), s.with("777001", {{"itemid", "1000"}})), "shopping=true");
-    Form f = {{"user_id", "555000111222333"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "777001"}};
+    Form f = {{"user_id", "555000111222333"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "777001"},
+              {"client_key", TestServer::keyFor("777001")}};
     EXPECT_EQ(s.status(J("orl_user_fb_update.php"), f), 0);
     s.socialIds.insert("555000111222333");
     json data = s.userData("555000111222333");
@@ -160,6 +163,119 @@ TEST_F(AccountScripts, TeamListAndFreeOffer) {
 TEST_F(AccountScripts, HeartbeatAnswersGetAndPost) {
     EXPECT_FALSE(s.get(J("orlenz_heartbeat.php"))->body.empty());
     EXPECT_FALSE(s.body(J("orlenz_heartbeat.php"), {{"user_id", "1"}}).empty());
+}
+
+} // namespace
+} // namespace svs::test
+
+namespace svs::test {
+namespace {
+
+// A guest is who holds its secret: a request with a wrong, missing or
+// another guest's secret is refused and changes nothing, in the form
+// fields, the account scripts and the upload's query alike.
+TEST(GuestSecret, OnlyTheGuestsOwnSecretActsAsIt) {
+    TestServer s;
+    s.guest("610001", "Ann");
+    s.guest("610002", "Bob");
+    const std::string own = TestServer::keyFor("610001");
+    struct Key {
+        const char* name;
+        std::string key;
+        bool ok;
+    } keys[] = {
+        {"its own", own, true},
+        {"a wrong one", std::string(32, 'f'), false},
+        {"another guest's", TestServer::keyFor("610002"), false},
+        {"none", "", false},
+        {"null", "null", false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        Form id = {{"user_id", "610001"}, {"session", "null"}};
+        if (!k.key.empty()) id["client_key"] = k.key;
+        std::string query = "user_id=610001&session=null" + (k.key.empty() ? "" : "&client_key=" + k.key);
+        std::int64_t before = s.coins("610001");
+        Form buy = id;
+        buy["itemid"] = "1000";
+        EXPECT_EQ(s.body(S("buy_item.php"), buy), k.ok ? "shopping=true" : "-9999");
+        EXPECT_EQ(s.coins("610001"), k.ok ? before - 40 : before);
+        EXPECT_EQ(s.status(J("load_user_data.php"), id), k.ok ? 0 : -9999);
+        EXPECT_EQ(s.get(J("orl_name_update.php?" + query + "&name=" + k.name[0]))->body, k.ok ? "1" : "-9999");
+        EXPECT_EQ(s.body(J("orl_user_update.php"), id), k.ok ? "1" : "-9999");
+        auto png = s.client->Post(S("png_encoder.php?" + query).c_str(), tinyPng(200, 400), "application/octet-stream");
+        ASSERT_TRUE(png);
+        EXPECT_EQ(json::parse(png->body)["status"], k.ok ? 0 : -9999);
+        Form looks = id;
+        looks["owner_id"] = "100000000001001";
+        EXPECT_EQ(s.body(X("get_user_looks.php"), looks).rfind("<looks", 0) == 0, k.ok);
+    }
+    EXPECT_EQ(s.userData("610001")["name"], "i") << "only the renames with its own secret";
+}
+
+// The upgrade to a social-network account takes the guest's account over
+// for good: it needs the guest's secret as well as the social token.
+TEST(GuestSecret, AnUpgradeNeedsTheGuestsSecret) {
+    TestServer s;
+    s.guest("620001", "Mia");
+    Form f = {{"user_id", "555000111222444"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "620001"}};
+    for (const std::string& key : {std::string(), std::string("null"), TestServer::keyFor("620002")}) {
+        Form attempt = f;
+        if (!key.empty()) attempt["client_key"] = key;
+        EXPECT_EQ(s.status(J("orl_user_fb_update.php"), attempt), -9999) << key;
+        EXPECT_EQ(s.userData("620001")["name"], "Mia") << "still the device's guest";
+    }
+    EXPECT_EQ(s.get(J("orl_userid.php?email=null"))->body, "0");
+    f["client_key"] = TestServer::keyFor("620001");
+    EXPECT_EQ(s.status(J("orl_user_fb_update.php"), f), 0);
+    s.socialIds.insert("555000111222444");
+    EXPECT_EQ(s.userData("555000111222444")["name"], "Mia Rose");
+}
+
+// A database of guests made before secrets were kept keeps working: the
+// first request with a secret makes it the guest's. Until the server
+// requires secrets, a guest that has none stored also passes without one;
+// once it has one, never.
+TEST(GuestSecret, AnOlderGuestsFirstSecretBecomesItsOwn) {
+    for (bool require : {true, false}) {
+        SCOPED_TRACE(require ? "secrets required" : "secrets not yet required");
+        TestServer s(Options{.requireClientKey = require});
+        auto old = s.get(J("orl_deviceid_insert.php?device_id=630001&name=Old"));
+        ASSERT_TRUE(old);
+        EXPECT_EQ(old->body, require ? "-9999" : "1") << "a registration without a secret";
+        if (require) {
+            ASSERT_EQ(s.get(J("orl_deviceid_insert.php?device_id=630001&name=Old&client_key=" + std::string(32, 'a')))->body, "1");
+            s.server->database().transaction(
+                [](Tx& tx) { tx.exec("UPDATE accounts SET client_key_hash = NULL WHERE user_key = '630001'"); });
+        }
+        Form none = {{"user_id", "630001"}, {"session", "null"}};
+        EXPECT_EQ(s.status(J("get_user_balances.php"), none), require ? -9999 : 0);
+        Form first = none, second = none;
+        first["client_key"] = TestServer::keyFor("630001");
+        second["client_key"] = std::string(40, 'b');
+        EXPECT_EQ(s.status(J("get_a_list.php"), first), 0) << "a read sets it too";
+        EXPECT_EQ(s.status(J("get_user_balances.php"), first), 0);
+        EXPECT_EQ(s.status(J("get_user_balances.php"), second), -9999);
+        EXPECT_EQ(s.status(J("get_user_balances.php"), none), -9999);
+        Form tooShort = none;
+        tooShort["client_key"] = "abc";
+        EXPECT_EQ(s.post(J("get_user_balances.php"), tooShort)->status, 400);
+    }
+}
+
+// A look list of another player names that player in a field of its own;
+// `user_id` is the caller, checked like everywhere else.
+TEST(GuestSecret, AnotherPlayersLooksByOwnerId) {
+    TestServer s;
+    s.guest("640001");
+    const std::string house = "100000000001002";
+    std::string theirs = s.body(X("get_user_looks.php"), s.with("640001", {{"owner_id", house}}));
+    EXPECT_NE(theirs.find("UID=\"" + house + "\""), std::string::npos) << theirs;
+    EXPECT_EQ(s.body(X("get_user_looks.php"), s.with("640001", {})), "<looks/>") << "the caller's own";
+    Form named = s.ident("640001");
+    named["user_id"] = house;
+    EXPECT_EQ(s.body(X("get_user_looks.php"), named), "-1") << "user_id names the caller only";
+    EXPECT_EQ(s.body(X("get_user_looks.php"), s.with("640001", {{"owner_id", "nobody"}})), "-2");
 }
 
 } // namespace

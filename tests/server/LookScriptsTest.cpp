@@ -21,9 +21,8 @@ protected:
         return m[1];
     }
     json upload(const std::string& who, const std::string& body, const std::string& session = "null") {
-        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=" + session +
-                                 "&user_id=" + who)
-                                    .c_str(),
+        std::string query = session == "null" ? s.identQuery(who) : "client_key=null&session=" + session + "&user_id=" + who;
+        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?" + query).c_str(),
                                 body, "application/octet-stream");
         EXPECT_TRUE(r);
         return json::parse(r ? r->body : "null", nullptr, false);

@@ -236,7 +236,7 @@ TEST(ServerFields, AMultipartBodyIsABadRequestInTheScriptsForm) {
     httplib::Client kept("127.0.0.1", s.port);
     kept.set_keep_alive(true);
     ASSERT_TRUE(kept.Post(S("track.php").c_str(), parts));
-    auto next = kept.Post(S("track.php").c_str(), httplib::Params{{"user_id", "9191"}, {"session", "null"}, {"event", "e"}});
+    auto next = kept.Post(S("track.php").c_str(), httplib::Params{{"user_id", "9191"}, {"session", "null"}, {"client_key", TestServer::keyFor("9191")}, {"event", "e"}});
     ASSERT_TRUE(next);
     EXPECT_EQ(next->body, "0");
 }
@@ -305,6 +305,7 @@ TEST(ServerText, StoredIllFormedTextIsMendedAtStart) {
         });
     }
     TestServer s(Options{.dbPath = db});
+    s.keys["5151"] = TestServer::keyFor("5151");
     struct Reader {
         std::string path;
         Form extra;
@@ -345,6 +346,7 @@ TEST(ServerSeed, AKeptDatabaseKeepsItsDataAndIsSeededOnce) {
         items = s.server->database().transaction([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM items"); });
     }
     TestServer again(Options{.seed = true, .dbPath = db});
+    again.keys["1111"] = TestServer::keyFor("1111");
     EXPECT_EQ(again.userData("1111")["name"], "Kept");
     EXPECT_EQ(again.coins("1111"), 1960);
     EXPECT_EQ(again.server->database().transaction([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM items"); }),

@@ -36,6 +36,7 @@ struct Options {
     std::string dbPath = ":memory:";
     std::string dataDir;
     int threads = 8;
+    bool requireClientKey = true;
 };
 
 class TestServer {
@@ -49,6 +50,7 @@ public:
         config.clock = &clock;
         config.dataDir = options.dataDir;
         config.threads = options.threads;
+        config.requireClientKey = options.requireClientKey;
         server = std::make_unique<Server>(config);
         port = server->start("127.0.0.1", 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -79,10 +81,18 @@ public:
         return j.is_object() && j.contains("status") ? j["status"].get<int>() : 99999;
     }
 
+    // The secret the client keeps for a guest of this device.
+    static std::string keyFor(const std::string& device) {
+        std::string key = "k0" + device;
+        while (key.size() < 32) key += std::to_string(key.size() % 10);
+        return key;
+    }
     // A new guest; returns its device id (its user id).
     std::string guest(const std::string& device, const std::string& name = "Guest") {
-        auto r = get("/testing/json/orl_deviceid_insert.php?device_id=" + device + "&name=" + name);
+        auto r = get("/testing/json/orl_deviceid_insert.php?device_id=" + device + "&name=" + name +
+                     "&client_key=" + keyFor(device));
         EXPECT_TRUE(r && r->body == "1") << (r ? r->body : "no reply");
+        keys[device] = keyFor(device);
         // The first load of the start-up data counts the visit.
         envelope(J("load_user_data.php"), ident(device));
         return device;
@@ -99,7 +109,15 @@ public:
 
     Form ident(const std::string& user) const {
         bool social = socialIds.count(user) > 0 || user.rfind("1000000000", 0) == 0; // house players too
-        return {{"user_id", user}, {"client_key", "null"}, {"session", social ? kToken : "null"}};
+        auto key = keys.find(user);
+        return {{"user_id", user},
+                {"client_key", key == keys.end() ? "null" : key->second},
+                {"session", social ? kToken : "null"}};
+    }
+    // The identity fields as a query (the raw uploads).
+    std::string identQuery(const std::string& user) const {
+        Form f = ident(user);
+        return "client_key=" + f["client_key"] + "&session=" + f["session"] + "&user_id=" + user;
     }
     Form with(const std::string& user, const Form& extra) const {
         Form f = ident(user);
@@ -114,6 +132,7 @@ public:
     }
 
     std::set<std::string> socialIds;
+    std::map<std::string, std::string> keys; // guest -> its secret
     ManualClock clock;
     std::unique_ptr<Server> server;
     int port = 0;

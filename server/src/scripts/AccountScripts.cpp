@@ -82,6 +82,8 @@ Reply signUp(ScriptContext& c, bool upgrade) {
             // The device's guest account becomes this social-network account.
             auto guest = tx.queryInt("SELECT id FROM accounts WHERE user_key = ? AND kind = 'guest'", *p.deviceId);
             if (guest) {
+                // Only the guest itself may hand its account over.
+                checkGuestKey(tx, c, *guest);
                 tx.exec("UPDATE accounts SET user_key = ?, kind = 'social' WHERE id = ?", key, *guest);
                 id = guest;
             }
@@ -271,10 +273,14 @@ void addAccountScripts(ScriptTable& t) {
         if (device.empty()) throw FieldError("device_id", "empty");
         std::string name = readName(c.fields, "name");
         std::string pic = readAddress(c.fields, "profile_pic");
+        auto key = readClientKey(c.fields);
+        if (!key && c.config.requireClientKey) throw ScriptError(code::kNoSession, "a guest needs its secret");
         return c.db.transaction([&](Tx& tx) {
             if (findAccount(tx, device)) return bareJson(0);
             std::int64_t id = createAccount(tx, device, true, name, device, c.now);
-            tx.exec("UPDATE accounts SET profile_pic = ? WHERE id = ?", pic, id);
+            std::optional<std::string> hash;
+            if (key) hash = clientKeyHash(*key);
+            tx.exec("UPDATE accounts SET profile_pic = ?, client_key_hash = ? WHERE id = ?", pic, hash, id);
             return bareJson(1);
         });
     });
@@ -283,9 +289,12 @@ void addAccountScripts(ScriptTable& t) {
         std::string device = readUserKey(c.fields);
         std::string name = readName(c.fields, "name");
         return c.db.transaction([&](Tx& tx) {
-            tx.exec("UPDATE accounts SET name = ?, first_name = ? WHERE user_key = ? AND kind = 'guest'", name,
-                    name.substr(0, name.find(' ')), device);
-            return textReply(tx.changes() ? "1" : "0");
+            auto guest = tx.queryInt("SELECT id FROM accounts WHERE user_key = ? AND kind = 'guest'", device);
+            if (!guest) return textReply("0");
+            checkGuestKey(tx, c, *guest);
+            tx.exec("UPDATE accounts SET name = ?, first_name = ? WHERE id = ?", name, name.substr(0, name.find(' ')),
+                    *guest);
+            return textReply("1");
         });
     });
 
@@ -313,8 +322,13 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_user_update.php", ReplyForm::Text, kPost, [](ScriptContext& c) {
         std::string key = readUserKey(c.fields);
         return c.db.transaction([&](Tx& tx) {
-            tx.exec("UPDATE accounts SET ip_address = ? WHERE user_key = ?", c.remoteAddr(), key);
-            return textReply(tx.changes() ? "1" : "0");
+            auto s = tx.prepare("SELECT id, kind FROM accounts WHERE user_key = ?");
+            s.bindAll(key);
+            if (!s.step()) return textReply("0");
+            std::int64_t id = s.i64(0);
+            if (s.text(1) == "guest") checkGuestKey(tx, c, id);
+            tx.exec("UPDATE accounts SET ip_address = ? WHERE id = ?", c.remoteAddr(), id);
+            return textReply("1");
         });
     });
 

@@ -89,13 +89,21 @@ Reply topLooks(ScriptContext& c) {
     });
 }
 
-// A player's own looks, or with friends="true" the looks of their A-List.
-// Looks are public: the session is not needed to read them.
+// A player's looks, or with friends="true" the looks of their A-List: the
+// caller's own, or those of the player named by `owner_id` (an A-Lister's).
+// `user_id` is always the caller.
 Reply userLooks(ScriptContext& c) {
-    std::string key = readUserKey(c.fields);
+    auto ownerKey = readOptUserKey(c.fields, "owner_id");
     bool friends = c.fields.flag("friends");
     return c.db.transaction([&](Tx& tx) {
-        auto owner = findAccount(tx, key);
+        std::optional<std::int64_t> owner;
+        try {
+            owner = requireCaller(tx, c).id;
+        } catch (const ScriptError& e) {
+            if (e.status() == code::kNoSuchUser) throw ScriptError(-2, "no such player");
+            throw;
+        }
+        if (ownerKey) owner = findAccount(tx, *ownerKey);
         if (!owner) throw ScriptError(-2, "no such player");
         Contest contest = currentContest(tx, c.now);
         if (friends) {
