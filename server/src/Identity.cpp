@@ -7,6 +7,7 @@
 #include "ServerConfig.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace svs {
 
@@ -60,6 +61,16 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+std::string socialTokenFor(std::string_view secret, std::string_view socialId) {
+    std::string message = "social-token:" + std::string(socialId);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &n))
+        throw std::runtime_error("HMAC-SHA256 failed");
+    return hex(digest, n);
+}
+
 std::optional<std::string> readClientKey(const Fields& fields) {
     auto key = fields.optText("client_key", kMaxClientKey, TextKind::Key);
     if (!key || key->empty() || *key == "null") return std::nullopt;
@@ -107,7 +118,7 @@ Caller requireCaller(const Tx& tx, const ScriptContext& c) {
     caller.id = s.i64(0);
     caller.guest = s.text(1) == "guest";
     if (caller.guest) checkGuestKey(tx, c, caller.id);
-    else if (!sameSecret(session, c.config.socialToken))
+    else if (!sameSecret(session, socialTokenFor(c.config.socialSecret, caller.key)))
         throw ScriptError(code::kNoSession, "social-network session is not valid");
     return caller;
 }

@@ -29,7 +29,7 @@ std::int64_t requireAccount(const Tx& tx, std::string_view key);
 std::string accountKey(const Tx& tx, std::int64_t id);
 
 // The caller, from `user_id` and `session`: -1030 for an unknown account,
-// -9999 for a social-network player whose session is not the token, or for
+// -9999 for a social-network player whose session is not its own token, or for
 // a guest whose `client_key` is not its own (see checkGuestKey).
 Caller requireCaller(const Tx& tx, const ScriptContext& c);
 
@@ -43,6 +43,10 @@ std::string clientKeyHash(std::string_view key);
 // with one sets it; without one it passes only while the server does not
 // require secrets (ServerConfig::requireClientKey).
 void checkGuestKey(const Tx& tx, const ScriptContext& c, std::int64_t account);
+
+// The token the social-network stand-in issues to the player with that
+// social id: the hex HMAC-SHA256 of "social-token:" + id under the secret.
+std::string socialTokenFor(std::string_view secret, std::string_view socialId);
 
 // Compares without an early exit, so the token does not leak through timing.
 bool sameSecret(std::string_view a, std::string_view b);

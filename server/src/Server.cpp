@@ -114,12 +114,12 @@ struct Server::Impl {
         setup();
     }
 
-    // An empty token, or the guests' placeholder "null", would let a social
-    // player through the session check without one.
+    // Anyone may derive the tokens of an empty or placeholder secret.
     static ServerConfig checked(ServerConfig c) {
-        if (c.socialToken.empty() || c.socialToken == "null")
-            throw std::invalid_argument("the social-network token must not be empty or \"null\" (give --social-token, "
-                                        "$STYLVANE_SOCIAL_TOKEN, or a game settings file with social.accessToken)");
+        if (c.socialSecret.empty() || c.socialSecret == "null")
+            throw std::invalid_argument("the social-network secret must not be empty or \"null\" (give "
+                                        "--social-secret, $STYLVANE_SOCIAL_SECRET, or a game settings file with "
+                                        "social.tokenSecret)");
         return c;
     }
 

@@ -15,9 +15,10 @@ struct ServerConfig {
     std::string dataDir;
     // Fill an empty database with the seed catalogue.
     bool seed = false;
-    // The access token the social-network stand-in issues; a social player's
-    // `session` must equal it. None is built in (see Options.cpp).
-    std::string socialToken;
+    // The secret from which the social-network stand-in derives each
+    // player's token; a social player's `session` must be the token of its
+    // own social id (socialTokenFor). None is built in (see Options.cpp).
+    std::string socialSecret;
     // Refuse (-9999) a guest request without the guest's secret
     // `client_key`, also for a guest that has none stored yet.
     bool requireClientKey = false;

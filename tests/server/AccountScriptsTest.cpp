@@ -48,7 +48,7 @@ TEST_F(AccountScripts, SignUpNeedsTheSocialTokenAndKeepsLongIdsWhole) {
               {"email", "ann@example.com"}};
     EXPECT_EQ(s.status(J("orl_user_ios.php"), f), -9999);
     EXPECT_EQ(s.get(J("orl_userid.php?email=ann%40example.com"))->body, "0");
-    f["session"] = kToken;
+    f["session"] = tokenOf(id);
     EXPECT_EQ(s.status(J("orl_user_ios.php"), f), 0);
     EXPECT_EQ(s.get(J("orl_userid.php?email=ann%40example.com"))->body, "\"" + id + "\"");
 }
@@ -57,7 +57,7 @@ TEST_F(AccountScripts, UpgradeTurnsTheDevicesGuestIntoTheSocialAccount) {
     s.guest("777001", "Mia");
     std::int64_t guestId = s.userData("777001")["id"];
     ASSERT_EQ(s.body(S("buy_item.php"), s.with("777001", {{"itemid", "1000"}})), "shopping=true");
-    Form f = {{"user_id", "555000111222333"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "777001"},
+    Form f = {{"user_id", "555000111222333"}, {"session", tokenOf("555000111222333")}, {"name", "Mia Rose"}, {"device_id", "777001"},
               {"client_key", TestServer::keyFor("777001")}};
     EXPECT_EQ(s.status(J("orl_user_fb_update.php"), f), 0);
     s.socialIds.insert("555000111222333");
@@ -218,7 +218,7 @@ TEST(GuestSecret, OnlyTheGuestsOwnSecretActsAsIt) {
 TEST(GuestSecret, AnUpgradeNeedsTheGuestsSecret) {
     TestServer s;
     s.guest("620001", "Mia");
-    Form f = {{"user_id", "555000111222444"}, {"session", kToken}, {"name", "Mia Rose"}, {"device_id", "620001"}};
+    Form f = {{"user_id", "555000111222444"}, {"session", tokenOf("555000111222444")}, {"name", "Mia Rose"}, {"device_id", "620001"}};
     for (const std::string& key : {std::string(), std::string("null"), TestServer::keyFor("620002")}) {
         Form attempt = f;
         if (!key.empty()) attempt["client_key"] = key;
@@ -276,6 +276,53 @@ TEST(GuestSecret, AnotherPlayersLooksByOwnerId) {
     named["user_id"] = house;
     EXPECT_EQ(s.body(X("get_user_looks.php"), named), "-1") << "user_id names the caller only";
     EXPECT_EQ(s.body(X("get_user_looks.php"), s.with("640001", {{"owner_id", "nobody"}})), "-2");
+}
+
+} // namespace
+} // namespace svs::test
+
+namespace svs::test {
+namespace {
+
+// Each social player has a token of its own: another player's token, or the
+// one token the stand-in once gave everyone, acts as nobody else.
+TEST(SocialToken, ATokenActsOnlyForTheIdItWasIssuedTo) {
+    // The stand-in in runtime/ derives its tokens the same way.
+    EXPECT_EQ(socialTokenFor("local-secret", "100000000001001"),
+              "7eeaedc7da5238c28d3f0d9eee9c213ccb946d54a793de1120132a64e2da475e");
+    TestServer s;
+    const std::string house = "100000000001001", other = "100000000001002";
+    s.guest("650001");
+    struct Case {
+        const char* name;
+        std::string session;
+        bool ok;
+    } cases[] = {
+        {"its own", tokenOf(house), true},
+        {"another player's", tokenOf(other), false},
+        {"a guest's", "null", false},
+        {"the old shared token", "stylvane-local-social-token", false},
+        {"under another secret", socialTokenFor("other-secret", house), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t before = s.coins(house);
+        Form f = {{"user_id", house}, {"session", c.session}, {"points", "10"}};
+        std::string reply = s.body(S("buy_points.php"), f);
+        EXPECT_EQ(reply == "-9999", !c.ok) << reply;
+        EXPECT_EQ(s.coins(house) == before, !c.ok);
+        // Turning the guest into that social player needs its token too.
+        Form up = {{"user_id", house + "9"}, {"session", c.session}, {"sessionKey", c.session},
+                   {"device_id", "650001"}, {"client_key", TestServer::keyFor("650001")}};
+        if (!c.ok) {
+            EXPECT_EQ(s.status(J("orl_user_fb_update.php"), up), -9999);
+        }
+        Form signUp = {{"user_id", "777000111"}, {"session", c.session}, {"name", "New"}};
+        if (!c.ok) {
+            EXPECT_EQ(s.status(J("orl_user_ios.php"), signUp), -9999);
+        }
+    }
+    EXPECT_EQ(s.userData("650001")["name"], "Guest") << "the guest was not taken over";
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST(ServerFaults, OffUnlessEnabledAndOnlyOnLoopback) {
     TestServer s;
     EXPECT_EQ(s.post("/__faults", {{"script", "track.php"}, {"fault", "close"}})->status, 404);
     ServerConfig config;
-    config.socialToken = kToken;
+    config.socialSecret = kSecret;
     config.faultsEnabled = true;
     Server exposed(config);
     EXPECT_THROW(exposed.start("0.0.0.0", 0), std::runtime_error);
@@ -144,22 +144,21 @@ TEST(ServerFaults, LoopbackMeansALoopbackAddress) {
     };
     for (const auto& c : cases) EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
     ServerConfig config;
-    config.socialToken = kToken;
+    config.socialSecret = kSecret;
     config.faultsEnabled = true;
     Server named(config);
     EXPECT_THROW(named.start("127.evil.example", 0), std::runtime_error);
 }
 
-TEST(ServerIdentity, AnEmptyOrPlaceholderTokenIsRefusedAtStart) {
-    // With either, a social player who sends no session (or the guests'
-    // "null") would pass the session check.
-    for (const char* token : {"", "null"}) {
+TEST(ServerIdentity, AnEmptyOrPlaceholderSecretIsRefusedAtStart) {
+    // Anyone could derive every player's token from either.
+    for (const char* secret : {"", "null"}) {
         ServerConfig config;
-        config.socialToken = token;
-        EXPECT_THROW(Server{config}, std::invalid_argument) << '"' << token << '"';
+        config.socialSecret = secret;
+        EXPECT_THROW(Server{config}, std::invalid_argument) << '"' << secret << '"';
     }
     ServerConfig config;
-    config.socialToken = "t";
+    config.socialSecret = "t";
     EXPECT_NO_THROW(Server{config});
 }
 
@@ -257,7 +256,7 @@ TEST(ServerText, IllFormedUtf8IsRefusedAtEveryTextField) {
         EXPECT_EQ(renamed->status, 400);
         EXPECT_EQ(s.post(S("track.php"), s.with("4141", {{"event", bad}}))->status, 400);
         EXPECT_EQ(s.status(S("alert.php"), s.with("4141", {{"message", "m"}, {"content", bad}})), -1);
-        EXPECT_EQ(s.status(J("orl_user_fb_update.php"), s.with(social, {{"sessionKey", kToken}, {"name", bad}})), -1);
+        EXPECT_EQ(s.status(J("orl_user_fb_update.php"), s.with(social, {{"sessionKey", tokenOf(social)}, {"name", bad}})), -1);
     }
     EXPECT_EQ(s.userData("4141")["name"], "Eve");
     EXPECT_EQ(s.userData(social)["name"], "Sam");
@@ -383,21 +382,21 @@ TEST(ServerLog, PathsOnlyNeverTheToken) {
     ::testing::internal::CaptureStderr();
     {
         ServerConfig config;
-        config.socialToken = kToken;
+        config.socialSecret = kSecret;
         config.logRequests = true;
         Server server(config);
         int port = server.start("127.0.0.1", 0);
         httplib::Client client("127.0.0.1", port);
-        client.Post((std::string("/testing/json/load_user_data.php?session=") + kToken).c_str(),
-                    httplib::Params{{"user_id", "x"}, {"session", kToken}});
-        client.Post((std::string("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=") + kToken +
+        client.Post(("/testing/json/load_user_data.php?session=" + tokenOf("x")).c_str(),
+                    httplib::Params{{"user_id", "x"}, {"session", tokenOf("x")}});
+        client.Post(("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=" + tokenOf("x") +
                      "&user_id=x")
                         .c_str(),
                     "body", "application/octet-stream");
     }
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("/testing/json/load_user_data.php"), std::string::npos);
-    EXPECT_EQ(log.find(kToken), std::string::npos) << log;
+    EXPECT_EQ(log.find(tokenOf("x")), std::string::npos) << log;
 }
 
 // The executable: --port 0 prints the chosen port, SIGTERM stops it, and a
@@ -453,7 +452,7 @@ TEST(ServerExecutable, CommandLine) {
 } // namespace
 } // namespace svs::test
 
-TEST(ServerIdentity, TheTokenFromTheGamesSettingsFile) {
+TEST(ServerIdentity, TheSecretFromTheGamesSettingsFile) {
     namespace fs = std::filesystem;
     auto dir = fs::temp_directory_path() / ("sv-game-settings-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -463,15 +462,16 @@ TEST(ServerIdentity, TheTokenFromTheGamesSettingsFile) {
     };
     struct Case { std::string file; std::string expected; };
     const Case cases[] = {
-        {write("flat.json", R"({"device": {"social.accessToken": "tok-flat"}})"), "tok-flat"},
-        {write("nested.json", R"({"device": {"social": {"accessToken": "tok-nested"}}})"), "tok-nested"},
+        {write("flat.json", R"({"device": {"social.tokenSecret": "sec-flat"}})"), "sec-flat"},
+        {write("nested.json", R"({"device": {"social": {"tokenSecret": "sec-nested"}}})"), "sec-nested"},
         {write("none.json", R"({"device": {}})"), ""},
-        {write("number.json", R"({"device": {"social.accessToken": 12}})"), ""},
+        {write("token.json", R"({"device": {"social.accessToken": "tok"}})"), ""},
+        {write("number.json", R"({"device": {"social.tokenSecret": 12}})"), ""},
         {write("broken.json", R"({"device": )"), ""},
         {(dir / "missing.json").string(), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(svs::tokenFromGameSettings(c.file), c.expected) << c.file;
-    // The program's own settings file names the local token, so the server needs no built-in one.
-    EXPECT_FALSE(svs::tokenFromGameSettings(std::string(SV_SOURCE_DIR) + "/config/settings.json").empty());
+    for (const auto& c : cases) EXPECT_EQ(svs::secretFromGameSettings(c.file), c.expected) << c.file;
+    // The program's own settings file holds the local secret, so the server needs no built-in one.
+    EXPECT_FALSE(svs::secretFromGameSettings(std::string(SV_SOURCE_DIR) + "/config/settings.json").empty());
     fs::remove_all(dir);
 }

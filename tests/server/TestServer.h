@@ -3,6 +3,7 @@
 // and a private in-memory database, plus small request helpers.
 
 #include "Clock.h"
+#include "Identity.h"
 #include "Server.h"
 
 #include <httplib.h>
@@ -23,7 +24,9 @@ using Form = std::map<std::string, std::string>;
 // 2030-01-07 12:00:00 UTC, a Monday noon.
 inline constexpr std::int64_t kStartMs = 1894017600000;
 
-inline constexpr const char* kToken = "test-social-token";
+inline constexpr const char* kSecret = "test-social-secret";
+// The token the social-network stand-in issues to that player.
+inline std::string tokenOf(const std::string& socialId) { return socialTokenFor(kSecret, socialId); }
 
 // Script addresses by folder.
 inline std::string J(const std::string& script) { return "/testing/json/" + script; }
@@ -46,7 +49,7 @@ public:
         config.dbPath = options.dbPath;
         config.seed = options.seed;
         config.faultsEnabled = options.faults;
-        config.socialToken = kToken;
+        config.socialSecret = kSecret;
         config.clock = &clock;
         config.dataDir = options.dataDir;
         config.threads = options.threads;
@@ -99,7 +102,7 @@ public:
     }
     // A new social-network player.
     std::string social(const std::string& id, const std::string& name, const std::string& email = "") {
-        Form f = {{"user_id", id}, {"session", kToken}, {"sessionKey", kToken}, {"name", name}};
+        Form f = {{"user_id", id}, {"session", tokenOf(id)}, {"sessionKey", tokenOf(id)}, {"name", name}};
         if (!email.empty()) f["email"] = email;
         EXPECT_EQ(status(J("orl_user_ios.php"), f), 0);
         socialIds.insert(id);
@@ -112,7 +115,7 @@ public:
         auto key = keys.find(user);
         return {{"user_id", user},
                 {"client_key", key == keys.end() ? "null" : key->second},
-                {"session", social ? kToken : "null"}};
+                {"session", social ? tokenOf(user) : "null"}};
     }
     // The identity fields as a query (the raw uploads).
     std::string identQuery(const std::string& user) const {

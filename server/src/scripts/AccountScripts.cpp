@@ -57,10 +57,12 @@ Profile readProfile(const Fields& f) {
     return p;
 }
 
-void checkSignUpToken(const ScriptContext& c) {
+// The token must be the one issued to the social id being signed up.
+void checkSignUpToken(const ScriptContext& c, const std::string& socialId) {
     std::string session = c.fields.optText("session", 1024).value_or("");
     std::string key = c.fields.optText("sessionKey", 1024).value_or("");
-    if (!sameSecret(session, c.config.socialToken) && !sameSecret(key, c.config.socialToken))
+    std::string token = socialTokenFor(c.config.socialSecret, socialId);
+    if (!sameSecret(session, token) && !sameSecret(key, token))
         throw ScriptError(code::kNoSession, "social-network session is not valid");
 }
 
@@ -73,8 +75,8 @@ void storeProfile(const Tx& tx, std::int64_t id, const Profile& p) {
 }
 
 Reply signUp(ScriptContext& c, bool upgrade) {
-    checkSignUpToken(c);
     std::string key = readUserKey(c.fields);
+    checkSignUpToken(c, key);
     Profile p = readProfile(c.fields);
     return c.db.transaction([&](Tx& tx) {
         auto id = findAccount(tx, key);
