@@ -104,8 +104,8 @@ void checkGuestKey(const Tx& tx, const ScriptContext& c, std::int64_t account) {
         auto now = w.queryText("SELECT client_key_hash FROM accounts WHERE id = ?", account);
         return now && sameSecret(hash, *now);
     };
-    bool own = tx.readOnly() ? c.db.transaction([&](Tx& w) { return claim(w); }) : claim(tx);
-    if (!own) throw ScriptError(code::kNoSession, "not the guest's secret");
+    if (tx.readOnly()) throw NeedsWrite(); // the read is done again as a write
+    if (!claim(tx)) throw ScriptError(code::kNoSession, "not the guest's secret");
 }
 
 Caller requireCaller(const Tx& tx, const ScriptContext& c) {

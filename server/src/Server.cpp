@@ -5,6 +5,7 @@
 #include "Faults.h"
 #include "Fields.h"
 #include "Identity.h"
+#include "Rules.h"
 #include "Schema.h"
 #include "ScriptTable.h"
 #include "Seed.h"
@@ -15,6 +16,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -99,9 +101,10 @@ struct Server::Impl {
     Faults faults;
     ScriptTable scripts;
     httplib::Server http;
+    std::atomic<std::int64_t> openedWeek{-1};
 
     explicit Impl(ServerConfig c)
-        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
+        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath, std::max(2, config.threads)) {
         migrate(db);
         if (int n = mendStoredText(db))
             std::fprintf(stderr, "stylvane-server: mended %d stored texts that were not well-formed UTF-8\n", n);
@@ -170,8 +173,10 @@ struct Server::Impl {
             if (auto fault = faults.take(desc.name); fault && applyFault(*fault, &desc.form, res)) return;
         Reply reply;
         try {
+            std::int64_t now = clock->nowMs();
+            openWeek(now);
             Fields fields(std::move(params));
-            ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req), body};
+            ScriptContext ctx{req, fields, db, config, now, hostOf(req), body};
             reply = desc.handler(ctx);
         } catch (const FieldError& e) {
             reply = errorReply(desc.form, code::kGeneral, e.what(), 400);
@@ -183,6 +188,15 @@ struct Server::Impl {
         }
         res.status = reply.http;
         res.set_content(reply.body, reply.contentType.c_str());
+    }
+
+    // A new week's contest is opened by a write of its own before any script
+    // sees that week, so that no read has to write it.
+    void openWeek(std::int64_t now) {
+        std::int64_t week = weekIndex(now);
+        if (openedWeek.load(std::memory_order_acquire) == week) return;
+        db.transaction([&](Tx& tx) { currentContest(tx, now); });
+        openedWeek.store(week, std::memory_order_release);
     }
 
     void serveResource(const httplib::Request& req, httplib::Response& res) {
@@ -212,7 +226,7 @@ struct Server::Impl {
         std::optional<std::vector<unsigned char>> data;
         if (rel) {
             std::string path = *rel;
-            db.transaction([&](Tx& tx) {
+            db.read([&](Tx& tx) {
                 const std::string thumbs = "my_boutique_thumbs/";
                 const std::string looks = "looks/";
                 if (path.rfind(thumbs, 0) == 0 && path.size() > thumbs.size() + 4 &&

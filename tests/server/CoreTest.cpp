@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace svs {
@@ -213,6 +216,79 @@ TEST(DatabaseFile, ItsDataOutlivesTheConnection) {
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-wal");
     std::filesystem::remove(path.string() + "-shm");
+}
+
+} // namespace
+} // namespace svs
+
+namespace svs {
+namespace {
+
+// Reads run on connections of their own: beside a write that is under way
+// (seeing the state before it), beside each other, and never writing.
+TEST(DatabaseFile, ReadsRunInParallelAndNeverWrite) {
+    auto path = std::filesystem::temp_directory_path() / ("sv_db_par_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(path);
+    {
+        Database db(path.string(), 4);
+        migrate(db);
+        db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('k', 'before')"); });
+
+        std::promise<void> writing, release;
+        std::thread writer([&] {
+            db.transaction([&](Tx& tx) {
+                tx.exec("UPDATE meta SET value = 'after' WHERE key = 'k'");
+                writing.set_value();
+                release.get_future().wait();
+            });
+        });
+        writing.get_future().wait();
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "before");
+        // Two reads at once: the first waits inside its transaction for the second.
+        std::promise<void> firstIn, secondDone;
+        std::thread first([&] {
+            db.read([&](Tx& tx) {
+                tx.count("SELECT COUNT(*) FROM meta");
+                firstIn.set_value();
+                secondDone.get_future().wait();
+            });
+        });
+        firstIn.get_future().wait();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM meta"); }), 1);
+        secondDone.set_value();
+        first.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "reads waited for the write";
+        release.set_value();
+        writer.join();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "after");
+
+        EXPECT_THROW(db.read([](Tx& tx) { tx.exec("UPDATE meta SET value = 'x'"); }), DbError);
+        // A read that finds it must write is done again as a write.
+        int runs = 0;
+        db.read([&](Tx& tx) {
+            ++runs;
+            if (tx.readOnly()) throw NeedsWrite();
+            tx.exec("UPDATE meta SET value = 'written' WHERE key = 'k'");
+        });
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "written");
+        // The same statement twice at once (a cached one is in use).
+        db.read([](Tx& tx) {
+            auto outer = tx.prepare("SELECT key FROM meta");
+            ASSERT_TRUE(outer.step());
+            auto inner = tx.prepare("SELECT key FROM meta");
+            ASSERT_TRUE(inner.step());
+            EXPECT_EQ(outer.text(0), inner.text(0));
+        });
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+TEST_F(DatabaseTest, AnInMemoryReadMayNotWriteEither) {
+    EXPECT_THROW(db.read([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('r', 'w')"); }), DbError);
+    std::int64_t id = newAccount(7);
+    EXPECT_EQ(db.read([&](Tx& tx) { return coinsOf(tx, id); }), 7) << "and writes work after it";
 }
 
 } // namespace

@@ -129,6 +129,17 @@ TEST_F(LookScripts, Voting) {
     EXPECT_EQ(vote(p, crowd[98], 5), -1) << "that contest is over";
 }
 
+// A new week's contest is opened before the first request of that week,
+// also when that request only reads (reads may not write).
+TEST_F(LookScripts, TheWeeksRollOverIsNotWrittenByARead) {
+    s.clock.advance(7 * kMsPerDay);
+    std::string next = contestId();
+    EXPECT_NE(next, contest);
+    std::string runway = s.body(X("participating_avatars.php"), s.with(p, {{"contestid", next}}));
+    EXPECT_NE(runway.find("TOTAL=\"8\""), std::string::npos) << "the house players entered the new week: " << runway;
+    EXPECT_EQ(s.body(X("get_top_looks.php"), s.with(p, {{"count", "3"}})).find("-1"), std::string::npos);
+}
+
 TEST_F(LookScripts, LookLists) {
     std::string all = s.body(X("participating_avatars.php?time=1"), s.with(p, {{"contestid", contest}}));
     std::smatch m;

@@ -260,7 +260,7 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_get_device_userid.php", ReplyForm::Text, kGetOrPost, [](ScriptContext& c) {
         std::string device = c.fields.optText("device_id", 32, TextKind::Key).value_or("");
         if (device.empty()) return textReply("0");
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto s = tx.prepare("SELECT user_key, name FROM accounts WHERE user_key = ? OR device_id = ? "
                                 "ORDER BY (user_key = ?) DESC, id LIMIT 1");
             s.bindAll(device, device, device);
@@ -305,7 +305,7 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_userid.php", ReplyForm::Bare, kGetOrPost, [](ScriptContext& c) {
         std::string email = c.fields.optText("email", 254).value_or("null");
         if (email.empty() || email == "null") return bareJson(0);
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto key = tx.queryText("SELECT user_key FROM accounts WHERE email = ? AND kind = 'social' "
                                     "ORDER BY id LIMIT 1",
                                     email);
@@ -356,7 +356,7 @@ void addAccountScripts(ScriptTable& t) {
     });
 
     t.add(folder::kJson, "get_friends.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
             json list = json::array();
             auto s = tx.prepare("SELECT a.user_key, a.name, a.first_name FROM friends f JOIN accounts a ON a.id = "
@@ -370,7 +370,7 @@ void addAccountScripts(ScriptTable& t) {
     // The team list. No folder is named, so the client uses its own
     // team picture folders.
     t.add(folder::kJson, "orlenz.php", ReplyForm::Bare, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             return bareJson({{"icons_path", nullptr}, {"list", teamList(tx, c.now)}});
         });
     });
@@ -379,7 +379,7 @@ void addAccountScripts(ScriptTable& t) {
     // the player took or owns it.
     t.add(folder::kJson, "orl_freeoffer.php", ReplyForm::Bare, kPost, [](ScriptContext& c) {
         auto key = readOptUserKey(c.fields, "user_id");
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto item = todaysFreeOffer(tx, c.now);
             if (!item) return bareJson(0);
             if (key) {

@@ -57,7 +57,7 @@ Reply participating(ScriptContext& c) {
     auto direction = c.fields.optText("direction", 16, TextKind::Key);
     if (direction && *direction != "forward") throw FieldError("direction", "not forward");
     std::int64_t lastViewed = c.fields.optInteger("lastViewed", 0, 1'000'000'000'000).value_or(0);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         currentContest(tx, c.now);
         if (!contestById(tx, contestId)) throw ScriptError(-2, "no such contest");
         if (direction) {
@@ -79,7 +79,7 @@ std::int64_t listCount(const ScriptContext& c) {
 
 Reply topLooks(ScriptContext& c) {
     std::int64_t count = listCount(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Contest contest = currentContest(tx, c.now);
         auto looks = queryLooks(tx, c.now,
                                 "WHERE l.contest_id = ? ORDER BY (SELECT COALESCE(SUM(v.value), 0) FROM votes v "
@@ -95,7 +95,7 @@ Reply topLooks(ScriptContext& c) {
 Reply userLooks(ScriptContext& c) {
     auto ownerKey = readOptUserKey(c.fields, "owner_id");
     bool friends = c.fields.flag("friends");
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         std::optional<std::int64_t> owner;
         try {
             owner = requireCaller(tx, c).id;
@@ -121,7 +121,7 @@ Reply userLooks(ScriptContext& c) {
 Reply teamLooks(ScriptContext& c) {
     std::int64_t team = c.fields.integer("team_id", 0, 1'000'000);
     std::int64_t count = listCount(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         if (tx.count("SELECT COUNT(*) FROM teams WHERE id = ?", team) == 0) throw ScriptError(-2, "no such team");
         Contest contest = currentContest(tx, c.now);
         auto looks = queryLooks(tx, c.now,
@@ -161,7 +161,7 @@ json friendObject(const Tx& tx, std::int64_t account, std::int64_t caller, std::
 }
 
 Reply contestantBar(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Caller who = requireCaller(tx, c);
         Contest contest = currentContest(tx, c.now);
         std::int64_t day = dayIndex(c.now);
