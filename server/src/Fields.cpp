@@ -88,13 +88,14 @@ std::string urlDecode(std::string_view in) {
 
 } // namespace
 
-void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out) {
-    std::size_t start = 0;
+bool parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out, std::size_t maxFields) {
+    std::size_t start = 0, fields = 0;
     while (start < body.size()) {
         auto amp = body.find('&', start);
         if (amp == std::string_view::npos) amp = body.size();
         std::string_view pair = body.substr(start, amp - start);
         if (!pair.empty()) {
+            if (++fields > maxFields) return false;
             auto eq = pair.find('=');
             std::string key = urlDecode(pair.substr(0, eq));
             std::string value = eq == std::string_view::npos ? std::string() : urlDecode(pair.substr(eq + 1));
@@ -102,6 +103,7 @@ void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::stri
         }
         start = amp + 1;
     }
+    return true;
 }
 
 Fields::Fields(std::multimap<std::string, std::string> params) : params_(std::move(params)) {}

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Faults.h"
 #include "Fields.h"
+#include "HttpFront.h"
 #include "Identity.h"
 #include "Rules.h"
 #include "Schema.h"
@@ -16,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -100,21 +102,35 @@ struct Server::Impl {
     Database db;
     Faults faults;
     ScriptTable scripts;
-    httplib::Server http;
+    HttpFront http;
     std::atomic<std::int64_t> openedWeek{-1};
+    fs::path dataRoot; // the data folder with every link resolved
 
     explicit Impl(ServerConfig c)
-        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath, std::max(2, config.threads)) {
+        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock),
+          db(config.dbPath, std::max(2, config.threads)), http(frontLimits(config)) {
         migrate(db);
         if (int n = mendStoredText(db))
             std::fprintf(stderr, "stylvane-server: mended %d stored texts that were not well-formed UTF-8\n", n);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
+        std::error_code ec;
+        if (!config.dataDir.empty()) dataRoot = fs::canonical(config.dataDir, ec);
+        if (ec) dataRoot.clear();
         addAllScripts(scripts);
         std::set<std::string> names;
         for (const auto& desc : scripts.scripts()) names.insert(desc.name);
         faults.knowScripts(std::move(names));
         for (const auto& desc : config.faultSpecs) faults.add(desc);
         setup();
+    }
+
+    static FrontLimits frontLimits(const ServerConfig& c) {
+        FrontLimits l;
+        l.threads = std::max(2, c.threads);
+        l.idleMs = c.idleMs;
+        l.requestMs = c.requestMs;
+        l.bodyMax = kMaxPayload;
+        return l;
     }
 
     // Anyone may derive the tokens of an empty or placeholder secret.
@@ -190,6 +206,12 @@ struct Server::Impl {
         res.set_content(reply.body, reply.contentType.c_str());
     }
 
+    bool insideDataRoot(const fs::path& real) const {
+        if (dataRoot.empty()) return false;
+        auto [root, at] = std::mismatch(dataRoot.begin(), dataRoot.end(), real.begin(), real.end());
+        return root == dataRoot.end() && at != real.end();
+    }
+
     // A new week's contest is opened by a write of its own before any script
     // sees that week, so that no read has to write it.
     void openWeek(std::int64_t now) {
@@ -208,10 +230,13 @@ struct Server::Impl {
         }
         fs::path file = fs::path(config.dataDir) / *rel;
         std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) {
+        // A link is followed only while it stays inside the data folder.
+        fs::path real = fs::canonical(file, ec);
+        if (ec || !insideDataRoot(real) || !fs::is_regular_file(real, ec)) {
             res.status = 404;
             return;
         }
+        file = real;
         std::ifstream in(file, std::ios::binary);
         std::ostringstream data;
         data << in.rdbuf();
@@ -275,12 +300,19 @@ struct Server::Impl {
         res.set_content(jsonText(list), "application/json");
     }
 
+    static void tooManyFields(const ScriptSpec& desc, httplib::Response& res) {
+        Reply r = errorReply(desc.form, code::kGeneral, "too many fields", 400);
+        res.status = r.http;
+        res.set_content(r.body, r.contentType.c_str());
+    }
+
     void setup() {
         for (const auto& desc : scripts.scripts()) {
             std::string path = desc.folder + desc.name;
             const ScriptSpec* s = &desc;
             if (desc.methods & kGet)
                 http.Get(path, [this, s](const httplib::Request& req, httplib::Response& res) {
+                    if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
                     answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
                 });
             // POST bodies are read here rather than by the library, which
@@ -317,9 +349,11 @@ struct Server::Impl {
                         res.set_content(r.body, r.contentType.c_str());
                         return;
                     }
+                    if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
                     std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
-                    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
-                        parseUrlEncoded(body, params);
+                    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0 &&
+                        !parseUrlEncoded(body, params, config.maxFields - req.params.size()))
+                        return tooManyFields(*s, res);
                     answer(*s, req, std::move(params), body, res);
                 });
         }
@@ -335,13 +369,8 @@ struct Server::Impl {
             http.Post("/__faults", control);
         }
         http.set_payload_max_length(kMaxPayload);
-        http.set_keep_alive_max_count(1000);
-        // Small replies must not wait for the peer's delayed acknowledgement.
+        http.set_keep_alive_timeout(std::max(1, config.idleMs / 1000));
         http.set_tcp_nodelay(true);
-        http.set_read_timeout(10, 0);
-        int threads = std::max(2, config.threads);
-        // The library owns the queue it is handed.
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
             res.set_content("-1", "text/plain");
@@ -375,6 +404,7 @@ void Server::wait() {
 void Server::stop() {
     if (impl_) impl_->http.stop();
     if (listener_.joinable()) listener_.join();
+    if (impl_) impl_->http.shutdown();
 }
 
 Database& Server::database() { return impl_->db; }

@@ -13,7 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,7 +174,13 @@ TEST(ServerResources, FilesFromTheDataFolderOnly) {
     std::ofstream(data / "images" / "decor" / "wall01.png") << "PNGDATA";
     std::ofstream(data / "swf" / "decor" / "wall01.svart") << "{}";
     std::ofstream(data.parent_path() / "secret.txt") << "secret";
+    fs::create_symlink(data.parent_path() / "secret.txt", data / "images" / "decor" / "out.png");
+    fs::create_symlink(data.parent_path(), data / "swf" / "up");
+    fs::create_symlink(data / "images" / "decor" / "wall01.png", data / "images" / "decor" / "in.png");
     TestServer s(Options{.seed = false, .dataDir = data.string()});
+    EXPECT_EQ(s.get("/stylvane/images/decor/in.png")->body, "PNGDATA") << "a link that stays inside";
+    for (const char* out : {"/stylvane/images/decor/out.png", "/stylvane/swf/up/secret.txt"})
+        EXPECT_EQ(s.get(out)->status, 404) << "a link out of the data folder: " << out;
     auto ok = s.get("/stylvane/images/decor/wall01.png");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
@@ -475,3 +486,144 @@ TEST(ServerIdentity, TheSecretFromTheGamesSettingsFile) {
     EXPECT_FALSE(svs::secretFromGameSettings(std::string(SV_SOURCE_DIR) + "/config/settings.json").empty());
     fs::remove_all(dir);
 }
+
+namespace svs::test {
+namespace {
+
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void sendText(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+
+// True once the server has closed the connection (within the wait).
+bool closedByServer(int fd, std::chrono::milliseconds wait) {
+    pollfd p{fd, POLLIN, 0};
+    auto until = std::chrono::steady_clock::now() + wait;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        if (::poll(&p, 1, 50) > 0) {
+            ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0) return true;
+        }
+    }
+    return false;
+}
+
+// A cap on the fields of a request: half a million fields in a body are
+// refused in the script's own form, not parsed into memory.
+TEST(ServerLimits, TooManyFieldsAreABadRequest) {
+    TestServer s;
+    s.guest("2121");
+    Form many = s.ident("2121");
+    many["event"] = "e";
+    for (int i = 0; many.size() < 256; ++i) many["f" + std::to_string(i)] = "1";
+    EXPECT_EQ(s.body(S("track.php"), many), "0") << "256 fields";
+    many["one_more"] = "1";
+    auto refused = s.post(S("track.php"), many);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->body, "-1");
+    std::string huge;
+    for (int i = 0; i < 500000; ++i) huge += "a=1&";
+    auto flood = s.client->Post(J("load_user_data.php").c_str(), huge, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(flood);
+    EXPECT_EQ(flood->status, 400);
+    EXPECT_EQ(json::parse(flood->body)["status"], -1);
+    std::string query = "/testing/json/orl_get_device_userid.php?device_id=2121";
+    for (int i = 0; i < 300; ++i) query += "&q" + std::to_string(i) + "=1";
+    EXPECT_EQ(s.get(query)->status, 400);
+}
+
+// Idle keep-alive connections and slow senders hold no worker: with the
+// default thread count a heartbeat still answers at once beside 40 of each,
+// and both are closed within a few seconds.
+TEST(ServerLimits, IdleAndSlowConnectionsHoldNoWorker) {
+    TestServer s(Options{.threads = ServerConfig{}.threads});
+    std::vector<int> idle, slow;
+    for (int i = 0; i < 40; ++i) {
+        int fd = connectTo(s.port);
+        ASSERT_GE(fd, 0);
+        sendText(fd, "GET /testing/json/orlenz_heartbeat.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        idle.push_back(fd); // kept alive after its answer, then idle
+        int slowFd = connectTo(s.port);
+        ASSERT_GE(slowFd, 0);
+        sendText(slowFd, "POST /testing/json/orlenz_heartbeat.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n"
+                         "Content-Type: application/x-www-form-urlencoded\r\n\r\nuser_id=");
+        slow.push_back(slowFd);
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (int fd : slow) sendText(fd, "1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    httplib::Client fresh("127.0.0.1", s.port);
+    for (int i = 0; i < 10; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        auto beat = fresh.Get("/testing/json/orlenz_heartbeat.php");
+        auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(beat);
+        EXPECT_EQ(beat->body, "1");
+        EXPECT_LT(took, std::chrono::milliseconds(100)) << "heartbeat " << i;
+    }
+    done = true;
+    trickle.join();
+    for (int fd : idle) ::close(fd);
+    for (int fd : slow) ::close(fd);
+
+    // The same with short limits, to see them close.
+    TestServer quick(Options{.idleMs = 300, .requestMs = 300});
+    int idleFd = connectTo(quick.port), slowFd = connectTo(quick.port), silentFd = connectTo(quick.port);
+    sendText(idleFd, "GET /testing/json/orlenz_heartbeat.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    sendText(slowFd, "GET /testing/json/orlenz_heart");
+    std::thread slowSender([&] {
+        for (int i = 0; i < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sendText(slowFd, "b");
+        }
+    });
+    EXPECT_TRUE(closedByServer(idleFd, std::chrono::seconds(2))) << "an idle keep-alive connection";
+    EXPECT_TRUE(closedByServer(slowFd, std::chrono::seconds(2))) << "a slow sender";
+    EXPECT_TRUE(closedByServer(silentFd, std::chrono::seconds(2))) << "a connection that never sends";
+    slowSender.join();
+    for (int fd : {idleFd, slowFd, silentFd}) ::close(fd);
+}
+
+// Pictures and developer alerts have a daily byte cap per account.
+TEST(ServerLimits, PicturesAndAlertsHaveADailyByteCap) {
+    TestServer s;
+    s.guest("2323");
+    std::string big = tinyPng(200, 400) + std::string(4 * 1024 * 1024 - 200, '\0');
+    int stored = 0, status = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto r = s.client->Post(S("png_encoder.php?" + s.identQuery("2323")).c_str(), big, "application/octet-stream");
+        ASSERT_TRUE(r);
+        status = json::parse(r->body)["status"];
+        if (status != 0) break;
+        ++stored;
+    }
+    EXPECT_EQ(stored, 8) << "32 MB a day";
+    EXPECT_EQ(status, -1002);
+    std::string log(60 * 1024, 'x');
+    int alerts = 0;
+    for (int i = 0; i < 30 && s.status(S("alert.php"), s.with("2323", {{"message", "m"}, {"content", log}})) == 0; ++i)
+        ++alerts;
+    EXPECT_EQ(alerts, 17) << "1 MB a day";
+    s.clock.advance(kMsPerDay);
+    EXPECT_EQ(s.status(S("alert.php"), s.with("2323", {{"message", "m"}, {"content", log}})), 0) << "a new day";
+}
+
+} // namespace
+} // namespace svs::test

@@ -40,6 +40,8 @@ struct Options {
     std::string dataDir;
     int threads = 8;
     bool requireClientKey = true;
+    int idleMs = 5000;
+    int requestMs = 5000;
 };
 
 class TestServer {
@@ -54,6 +56,8 @@ public:
         config.dataDir = options.dataDir;
         config.threads = options.threads;
         config.requireClientKey = options.requireClientKey;
+        config.idleMs = options.idleMs;
+        config.requestMs = options.requestMs;
         server = std::make_unique<Server>(config);
         port = server->start("127.0.0.1", 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);

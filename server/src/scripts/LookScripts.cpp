@@ -197,6 +197,8 @@ Reply uploadLookPicture(ScriptContext& c) {
         if (dailyCount(tx, who.id, counter::kUploads, day) >= rule::kUploadsPerDay)
             throw ScriptError(code::kDailyLimit, "too many pictures today");
         bumpDaily(tx, who.id, counter::kUploads, day);
+        spendDailyBytes(tx, who.id, counter::kPictureBytes, day, static_cast<std::int64_t>(c.body().size()),
+                        rule::kPictureBytesPerDay);
         std::int64_t next = tx.count("SELECT COALESCE(MAX(rowid), 0) + 1 FROM uploads");
         std::string name = "look_" + std::to_string(who.id) + "_" + std::to_string(next) + ".png";
         std::vector<unsigned char> data(c.body().begin(), c.body().end());

@@ -107,6 +107,8 @@ void addRewardScripts(ScriptTable& t) {
         }
         return c.db.transaction([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
+            spendDailyBytes(tx, who.id, counter::kAlertBytes, dayIndex(c.now),
+                            static_cast<std::int64_t>(message.size() + content.size()), rule::kAlertBytesPerDay);
             tx.exec("INSERT INTO alerts (account_id, message, content, created_ms) VALUES (?, ?, ?, ?)", who.id,
                     message, content, c.now);
             return envelope(json::object());
