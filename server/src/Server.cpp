@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 #include <stdexcept>
 
@@ -105,6 +106,7 @@ struct Server::Impl {
     HttpFront http;
     std::atomic<std::int64_t> openedWeek{-1};
     fs::path dataRoot; // the data folder with every link resolved
+    std::unordered_map<std::string, const ScriptSpec*> byPath;
 
     explicit Impl(ServerConfig c)
         : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock),
@@ -306,56 +308,76 @@ struct Server::Impl {
         res.set_content(r.body, r.contentType.c_str());
     }
 
+    // The script a path names, if it answers that method.
+    const ScriptSpec* scriptFor(const httplib::Request& req, unsigned method) const {
+        auto it = byPath.find(req.path);
+        return it != byPath.end() && (it->second->methods & method) ? it->second : nullptr;
+    }
+
     void setup() {
+        // One route per folder, the script looked up by its path: the
+        // library tries its routes' patterns one after the other.
+        std::set<std::string> folders;
         for (const auto& desc : scripts.scripts()) {
-            std::string path = desc.folder + desc.name;
-            const ScriptSpec* s = &desc;
-            if (desc.methods & kGet)
-                http.Get(path, [this, s](const httplib::Request& req, httplib::Response& res) {
-                    if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
-                    answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
-                });
+            byPath[desc.folder + desc.name] = &desc;
+            folders.insert(desc.folder);
+        }
+        for (const auto& folder : folders) {
+            std::string pattern = folder + "[^/]+";
+            http.Get(pattern, [this](const httplib::Request& req, httplib::Response& res) {
+                const ScriptSpec* s = scriptFor(req, kGet);
+                if (!s) {
+                    res.status = 404;
+                    return;
+                }
+                if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
+                answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
+            });
             // POST bodies are read here rather than by the library, which
             // caps form bodies far below what a trace log needs.
-            if (desc.methods & kPost)
-                http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& reader) {
-                    // Fields come form-encoded (or raw for uploads); a
-                    // multipart body is refused. It is read and dropped first
-                    // (within the size cap), so that no part of it is taken
-                    // for the next request on a kept-alive connection.
-                    if (req.is_multipart_form_data()) {
-                        std::size_t seen = 0;
-                        reader([](const httplib::MultipartFormData&) { return true; },
-                               [&](const char*, std::size_t n) {
-                                   seen += n;
-                                   return seen <= kMaxPayload;
-                               });
-                        res.set_header("Connection", "close");
-                        Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
-                        res.status = r.http;
-                        res.set_content(r.body, r.contentType.c_str());
-                        return;
-                    }
-                    std::string body;
-                    bool complete = reader([&](const char* data, std::size_t n) {
-                        if (body.size() + n > kMaxPayload) return false;
-                        body.append(data, n);
-                        return true;
-                    });
-                    if (!complete) {
-                        Reply r = errorReply(s->form, code::kGeneral, "request too large", 413);
-                        res.status = r.http;
-                        res.set_content(r.body, r.contentType.c_str());
-                        return;
-                    }
-                    if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
-                    std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
-                    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0 &&
-                        !parseUrlEncoded(body, params, config.maxFields - req.params.size()))
-                        return tooManyFields(*s, res);
-                    answer(*s, req, std::move(params), body, res);
+            http.Post(pattern, [this](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& reader) {
+                const ScriptSpec* s = scriptFor(req, kPost);
+                if (!s) {
+                    res.status = 404;
+                    return;
+                }
+                // Fields come form-encoded (or raw for uploads); a
+                // multipart body is refused. It is read and dropped first
+                // (within the size cap), so that no part of it is taken
+                // for the next request on a kept-alive connection.
+                if (req.is_multipart_form_data()) {
+                    std::size_t seen = 0;
+                    reader([](const httplib::MultipartFormData&) { return true; },
+                           [&](const char*, std::size_t n) {
+                               seen += n;
+                               return seen <= kMaxPayload;
+                           });
+                    res.set_header("Connection", "close");
+                    Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
+                    res.status = r.http;
+                    res.set_content(r.body, r.contentType.c_str());
+                    return;
+                }
+                std::string body;
+                bool complete = reader([&](const char* data, std::size_t n) {
+                    if (body.size() + n > kMaxPayload) return false;
+                    body.append(data, n);
+                    return true;
                 });
+                if (!complete) {
+                    Reply r = errorReply(s->form, code::kGeneral, "request too large", 413);
+                    res.status = r.http;
+                    res.set_content(r.body, r.contentType.c_str());
+                    return;
+                }
+                if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
+                std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
+                if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0 &&
+                    !parseUrlEncoded(body, params, config.maxFields - req.params.size()))
+                    return tooManyFields(*s, res);
+                answer(*s, req, std::move(params), body, res);
+            });
         }
         http.Get(R"(/stylvane/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             serveResource(req, res);
