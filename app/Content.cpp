@@ -9,6 +9,8 @@
 #include "system/Lifecycle.h"
 #endif
 
+#include "sound/AudioBackend.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -81,7 +83,7 @@ std::string artFolder() {
 }
 
 std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& stage, rt::Loop& loop,
-                                                std::string& error) {
+                                                std::string& error, std::shared_ptr<rt::AudioBackend> audio) {
     // --art shows that package instead of the game.
     if (!opts.art.empty()) return startDemo(opts, stage, loop, error);
 #if SV_APP_WITH_GAME
@@ -93,6 +95,8 @@ std::shared_ptr<rt::DisplayObject> startContent(const Options& opts, rt::Stage& 
     }
     game.settingsFile = opts.settingsFile.empty() ? findUp("config/settings.json") : opts.settingsFile;
     game.server = opts.server;
+    game.artFolder = artFolder();
+    game.audio = std::move(audio);
     auto main = game::GameLauncher::launch(game, stage, loop, error);
     if (!main) return nullptr;
     return main;

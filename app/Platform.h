@@ -22,6 +22,7 @@ public:
     // Loaders fetch http(s) addresses through this client from now on.
     void useHttp(std::shared_ptr<rt::HttpClient> http);
     rt::AudioBackend& audio() { return *audio_; }
+    const std::shared_ptr<rt::AudioBackend>& audioPtr() const { return audio_; }
 
 private:
     std::shared_ptr<rt::AudioBackend> audio_;

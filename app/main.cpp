@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
     app::Platform platform(!opts.headless);
     std::string error;
-    auto content = app::startContent(opts, *stage, loop, error);
+    auto content = app::startContent(opts, *stage, loop, error, platform.audioPtr());
     if (!content) {
         std::fprintf(stderr, "stylvane: %s\n", error.c_str());
         return 1;

@@ -13,6 +13,7 @@ struct DressingRoom::Statics {
     std::vector<ItemPtr> petAccessories;
     std::map<std::string, std::vector<ItemPtr>> closet;
     std::size_t count = 0;
+    std::size_t closets = 0;
 };
 
 DressingRoom::Statics& DressingRoom::statics() {
@@ -26,6 +27,8 @@ StylesPtr& DressingRoom::user_default_styles() { return statics().styles; }
 std::vector<ItemPtr>& DressingRoom::user_default_pet_accessories() { return statics().petAccessories; }
 const std::map<std::string, std::vector<ItemPtr>>& DressingRoom::category_data_dict() { return statics().closet; }
 std::size_t DressingRoom::closet_count() { return statics().count; }
+
+std::size_t DressingRoom::closets_sorted() { return statics().closets; }
 
 const std::map<std::string, std::int64_t>& DressingRoom::category_id_dict() {
     static const std::map<std::string, std::int64_t> ids = {
@@ -78,6 +81,7 @@ void DressingRoom::remove_user_item(std::int64_t id) {
 }
 
 void DressingRoom::sort_closet(const std::vector<ItemPtr>& items) {
+    ++statics().closets;
     for (const auto& item : items) sort_item(item);
 }
 

@@ -36,6 +36,8 @@ public:
     static const std::map<std::string, std::vector<ItemPtr>>& category_data_dict();
     // How many items sort_closet and sort_item have filed.
     static std::size_t closet_count();
+    // How many start-up closets sort_closet was handed (an empty one included).
+    static std::size_t closets_sorted();
 
     // The placeholder outfit, made anew: a dress (id 0, dress_short) and
     // shoes (id 411), art under SERVER_BOUTIQUE_ITEMS.

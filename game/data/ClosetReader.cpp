@@ -1,5 +1,6 @@
 #include "data/ClosetReader.h"
 
+#include "data/JsonValue.h"
 #include "data/LooseRead.h"
 
 #include <nlohmann/json.hpp>
@@ -25,12 +26,8 @@ Field fieldOf(const std::string& key) {
     return Field::None;
 }
 
-std::int64_t cut(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
-}
+// A number's whole value exactly as the record parser reads it from a document.
+std::int64_t wholeOf(double value, const std::string& text) { return rt::JsonValue::numberWithText(value, text).asInt(); }
 
 // One closet element's fields as they come.
 struct Entry {
@@ -82,14 +79,14 @@ public:
                              : static_cast<std::int64_t>(v);
         return scalar(std::to_string(v), n, true);
     }
-    bool number_float(number_float_t v, const string_t& text) override { return scalar(text, cut(v), true); }
+    bool number_float(number_float_t v, const string_t& text) override { return scalar(text, wholeOf(v, text), true); }
     bool string(string_t& s) override {
         if (depth_ != 2 || field_ == Field::None) return true;
         return scalar(s, loose::intOfText(s), true);
     }
     bool binary(binary_t&) override { return true; }
     bool start_object(std::size_t) override {
-        ++depth_;
+        if (!enter()) return false;
         if (depth_ == 2) {
             entry_ = Entry{};
             inEntry_ = true;
@@ -108,7 +105,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
-        ++depth_;
+        if (!enter()) return false;
         if (depth_ == 1) topIsArray = true;
         field_ = Field::None;
         return true;
@@ -124,6 +121,18 @@ public:
     }
 
 private:
+    // A list or an object opens: one level deeper, within the document
+    // reader's bound. As the value of a field it reads as no value, as the
+    // record parser reads it, even after an earlier value of the same key.
+    bool enter() {
+        if (depth_ >= rt::JsonValue::kMaxDepth) {
+            error = "nested deeper than " + std::to_string(rt::JsonValue::kMaxDepth) + " levels";
+            return false;
+        }
+        if (depth_ == 2 && inEntry_) entry_.apply(field_, std::string(), 0, false);
+        ++depth_;
+        return true;
+    }
     // A value inside a closet element: only the fields read are kept.
     bool scalar(const std::string& text, std::int64_t number, bool isValue) {
         if (depth_ != 2 || !inEntry_) return true;
@@ -283,7 +292,10 @@ private:
                 return true;
             }
         }
-        n = cut(std::strtod(token.c_str(), nullptr));
+        double value = std::strtod(token.c_str(), nullptr);
+        // Beyond the range of a double the document reader refuses the text.
+        if (!std::isfinite(value)) return false;
+        n = wholeOf(value, token);
         text = std::move(token);
         return true;
     }
@@ -399,6 +411,11 @@ std::optional<std::vector<ItemPtr>> ClosetReader::read(const std::string& text, 
 }
 
 std::optional<std::vector<ItemPtr>> ClosetReader::readThroughLibrary(const std::string& text, std::string* error) {
+    // The library takes a NUL for the end of the text, as the document reader does not.
+    if (auto nul = text.find('\0'); nul != std::string::npos) {
+        if (error) *error = "a NUL byte at byte " + std::to_string(nul);
+        return std::nullopt;
+    }
     Handler h;
     bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &h);
     if (!ok || !h.topIsArray) {

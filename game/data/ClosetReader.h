@@ -6,7 +6,8 @@
 // through the JSON library's event reader. Each element is read by
 // the rules of Item::parseServerItem (an element without a Cat_Name, or one
 // that is not an object, is left out; a value of the wrong type reads as
-// the field's default).
+// the field's default). Both roads read every text exactly as the record
+// parser reads the parsed document: the same items, or a refusal.
 #include "data/Item.h"
 
 #include <optional>

@@ -26,18 +26,6 @@ std::shared_ptr<DataManager>& instanceSlot() {
     return instance;
 }
 
-// The fields of a request as trace text, secrets left out.
-std::string fieldsForTrace(const rt::FormFields& fields) {
-    std::string out;
-    for (const auto& [name, value] : fields.fields()) {
-        if (name == "session" || name == "sessionKey") continue;
-        if (!out.empty()) out += '&';
-        std::string shown = value.size() > 200 ? value.substr(0, 200) + "..." : value;
-        out += name + "=" + rt::FormFields::escape(shown);
-    }
-    return out;
-}
-
 double wallNow() {
     if (auto* loop = rt::Loop::currentOrNull()) return loop->clock().wallTime();
     return 0;
@@ -53,6 +41,13 @@ std::shared_ptr<DataManager> DataManager::create(const std::shared_ptr<Main>& ma
 }
 
 std::shared_ptr<DataManager> DataManager::getInstance() { return instanceSlot(); }
+
+void DataManager::release() {
+    auto old = std::move(instanceSlot());
+    instanceSlot().reset();
+    // Never destroyed inside one of its own replies.
+    if (auto* loop = rt::Loop::currentOrNull(); loop && old) loop->post([old] {});
+}
 
 void DataManager::resetForTests() {
     instanceSlot().reset();
@@ -102,7 +97,7 @@ std::string DataManager::timeQuery() {
 bool DataManager::send(Outgoing out, std::function<void(const std::string&)> onBody,
                        std::function<void()> onIoError) {
     auto http = Services::getInstance().http;
-    Tracer::out("DataManager > send : " + out.script + " " + fieldsForTrace(out.fields));
+    Tracer::out("DataManager > send : " + out.script + " " + Tracer::fields(out.fields));
     if (!http) {
         Tracer::out("DataManager > send : no HTTP client for " + out.script);
         if (onIoError) onIoError();
@@ -192,7 +187,7 @@ void DataManager::get_user_data_FirstTime() {
     // player's road: the login popup comes back to its choice instead.
     auto failed = [self](const std::string& why) {
         auto m = self.lock();
-        if (!m) return;
+        if (!m || !m->current()) return;
         Tracer::out("DataManager > get_user_data_FirstTime : " + why + "; back to the login choice");
         if (auto main = m->main_.lock()) main->startupDataFailed();
     };
@@ -203,12 +198,18 @@ void DataManager::get_user_data_FirstTime() {
             if (!s) return;
             s->afterTeams([self, body, failed] {
                 auto me = self.lock();
-                if (!me) return;
+                // A reply of a road that was given up is dropped.
+                if (!me || !me->current()) return;
                 bool answered = false;
                 onEnvelope(
                     "get_user_data_FirstTime", body,
                     [&](const Envelope& e) {
                         answered = true;
+                        // Without the player's record there is no player to open the game for.
+                        if (!e.data["userData"].isObject()) {
+                            failed("the start-up data hold no player");
+                            return;
+                        }
                         if (auto main = me->main_.lock()) main->bGetUserDataCalled = true;
                         StartupData::getInstance().processStartupData(e.data["userData"]);
                     },
@@ -238,7 +239,8 @@ void DataManager::get_user_data(std::function<void()> checkFirstScreen) {
             if (!me) return;
             onEnvelope("get_user_data", body, [&](const Envelope& e) {
                 auto main = me->main_.lock();
-                if (main && !main->bGetUserDataCalled) StartupData::getInstance().processStartupData(e.data["userData"]);
+                if (main && !main->bGetUserDataCalled && e.data["userData"].isObject())
+                    StartupData::getInstance().processStartupData(e.data["userData"]);
                 if (checkFirstScreen) checkFirstScreen();
             });
         });
@@ -316,9 +318,19 @@ void DataManager::signUp(const std::string& script, const rt::FormFields& profil
     for (const auto& [name, value] : profile.fields()) out.fields.add(name, value);
     std::weak_ptr<DataManager> self = weak_from_this();
     // The reply is not read: whatever it holds, the player's data follow.
-    send(std::move(out), [self](const std::string&) {
-        if (auto s = self.lock()) s->get_user_data_FirstTime();
-    });
+    // A sign-up the server refused at the HTTP level, or that got no answer,
+    // ends the road: the login popup comes back to its choice.
+    send(
+        std::move(out),
+        [self](const std::string&) {
+            if (auto s = self.lock(); s && s->current()) s->get_user_data_FirstTime();
+        },
+        [self, script] {
+            auto s = self.lock();
+            if (!s || !s->current()) return;
+            Tracer::out("DataManager > " + script + " : the sign-up did not go through; back to the login choice");
+            if (auto main = s->main_.lock()) main->startupDataFailed();
+        });
 }
 
 void DataManager::Insert_New_User(const rt::FormFields& profile) { signUp("orl_user_ios.php", profile); }

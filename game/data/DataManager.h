@@ -55,6 +55,10 @@ public:
     static std::shared_ptr<DataManager> create(const std::shared_ptr<Main>& main);
     // nullptr before Main made one.
     static std::shared_ptr<DataManager> getInstance();
+    // Lets the instance go with a failed login road: its requests are
+    // cancelled on the next turn, and replies reaching it meanwhile are
+    // dropped, as are those of any instance a later create() replaced.
+    static void release();
     static void resetForTests();
 
     explicit DataManager(std::weak_ptr<Main> main);
@@ -94,8 +98,10 @@ public:
     std::size_t inFlight() const { return requests_.size(); }
 
     // --- start-up and account requests ---
-    // The player's start-up data. A failed request brings the login popup
-    // back to its choice (Main::startupDataFailed) instead of opening the game.
+    // The player's start-up data. A failed request (a refusal, a body that
+    // is no envelope, an I/O error, or a success whose userData is no
+    // object) brings the login popup back to its choice
+    // (Main::startupDataFailed) instead of opening the game.
     void get_user_data_FirstTime();
     // The shell's later request: the data are processed only while the first
     // request has not succeeded; every success then runs the first-screen check.
@@ -120,11 +126,17 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // --- tracking ---
+    // Posts "track.php" with `event` and, when it is not empty, `target`.
+    void track_game_event(const std::string& event, const std::string& target = "");
+
     // The developer alert: `message` and the whole trace log (secrets redacted).
     void send_alert(const std::string& message);
 
 private:
     Outgoing ownBody(const std::string& script, bool withSession) const;
+    // This is still the instance of the login road that made it.
+    bool current() const { return getInstance().get() == this; }
     void signUp(const std::string& script, const rt::FormFields& profile);
     void teamListArrived(const std::string& body);
     void teamRequestEnded();

@@ -1,9 +1,10 @@
 #pragma once
 // Small helpers for reading server values the loose way the records do:
-// whole numbers from XML text, lower-casing of category names, and the
-// comma-separated restriction codes.
+// whole numbers from XML text, amounts held to a safe range, lower-casing
+// of category names, and the comma-separated restriction codes.
 #include "data/JsonValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,15 @@ inline std::string text(const rt::JsonValue& v) {
     if (v.isString() || v.isNumber()) return v.asText();
     return {};
 }
+
+// Amounts from the server (balances, counts, levels) are held within this
+// bound, the largest whole number a double holds exactly, so that the sums
+// and differences the game makes of them stay exact and inside 64 bits.
+inline constexpr std::int64_t kMaxAmount = 9'007'199'254'740'991;
+
+// A whole number read loosely, held within +-kMaxAmount.
+inline std::int64_t amount(const rt::JsonValue& v) { return std::clamp(v.asInt(), -kMaxAmount, kMaxAmount); }
+inline std::int64_t amount(std::int64_t n) { return std::clamp(n, -kMaxAmount, kMaxAmount); }
 
 // Splits at ","; an empty text gives no codes.
 inline std::vector<std::string> splitCommas(const std::string& s) {

@@ -1,6 +1,7 @@
 #include "data/SignUpProfile.h"
 
 #include "main/Constants.h"
+#include "util/Text.h"
 
 namespace game {
 
@@ -17,8 +18,9 @@ std::string textOf(const rt::JsonValue& v) {
 SignUpProfile SignUpProfile::fromProfile(const rt::JsonValue& user, const std::string& accessToken,
                                          const std::string& deviceId) {
     SignUpProfile p;
-    p.name = textOf(user["name"]);
-    p.first_name = textOf(user["first_name"]);
+    // Names as long as the server takes them, counted in characters as the nickname field counts.
+    p.name = capChars(textOf(user["name"]), Constants::NAME_MAX_CHARS);
+    p.first_name = capChars(textOf(user["first_name"]), Constants::NAME_MAX_CHARS);
     std::string email = textOf(user["email"]);
     if (!email.empty()) p.email = email;
     p.gender = textOf(user["gender"]);

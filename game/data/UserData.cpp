@@ -1,6 +1,7 @@
 #include "data/UserData.h"
 
 #include "avatar/DressingRoom.h"
+#include "main/HandOver.h"
 #include "core/Loop.h"
 #include "data/ClosetReader.h"
 #include "data/CookieManager.h"
@@ -23,13 +24,14 @@ std::shared_ptr<UserData>& instanceSlot() {
     return instance;
 }
 
-// A stored value as a whole number, read loosely; nothing when not stored.
+// A stored value as a whole number, read loosely and held within the
+// amounts' bound; nothing when not stored.
 std::optional<std::int64_t> storedInt(const std::optional<rt::StoreValue>& v) {
     if (!v) return std::nullopt;
-    if (auto* i = std::get_if<std::int64_t>(&*v)) return *i;
-    if (auto* d = std::get_if<double>(&*v)) return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
+    if (auto* i = std::get_if<std::int64_t>(&*v)) return loose::amount(*i);
+    if (auto* d = std::get_if<double>(&*v)) return std::isfinite(*d) ? loose::amount(rt::JsonValue(*d)) : 0;
     if (auto* b = std::get_if<bool>(&*v)) return *b ? 1 : 0;
-    return loose::intOfText(std::get<std::string>(*v));
+    return loose::amount(loose::intOfText(std::get<std::string>(*v)));
 }
 
 // A stored value as a truth value: false, 0, "" and nothing are false.
@@ -55,7 +57,10 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 std::shared_ptr<UserData> UserData::getInstance() {
     auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<UserData>();
+    if (!slot) {
+        slot = std::make_shared<UserData>();
+        HandOver::plug(slot->hooks);
+    }
     return slot;
 }
 
@@ -110,22 +115,23 @@ void UserData::processStartupData(const rt::JsonValue& o) {
     country_code = loose::text(o["country"]);
     runHook(hooks.externalInit, "the page bridge");
     // 2. Balances: the shown balance equals the server's for now.
-    level = actual_level = o["level"].asInt();
-    mini_level = actual_mini_level = o["mini_level"].asInt();
-    points = actual_points = o["points"].asInt();
-    fcash = actual_fcash = o["coins"].asInt();
+    // Amounts are held within a bound that keeps the game's arithmetic on them safe.
+    level = actual_level = loose::amount(o["level"]);
+    mini_level = actual_mini_level = loose::amount(o["mini_level"]);
+    points = actual_points = loose::amount(o["points"]);
+    fcash = actual_fcash = loose::amount(o["coins"]);
     // 3.
-    vip_points = o["vip_points"].asInt();
-    week_votes = o["votes"].asInt();
-    day_votes = o["dayVotes"].asInt();
+    vip_points = loose::amount(o["vip_points"]);
+    week_votes = loose::amount(o["votes"]);
+    day_votes = loose::amount(o["dayVotes"]);
     // 4.
-    set_visits(o["visits"].asInt());
+    set_visits(loose::amount(o["visits"]));
     // 5. The my-boutique tutorial is due without a boutique and on every second visit.
     has_boutique = o["hasBoutique"].truthy();
     if (!has_boutique || visits == 2) runHook(hooks.setMyBoutiqueFlags, "the my-boutique first-time flags");
     // 6.
     has_active_boutique = o["hasActiveBoutique"].equalsOne();
-    boutique_earnings = o["boutiqueEarnings"].asInt();
+    boutique_earnings = loose::amount(o["boutiqueEarnings"]);
     // 7. Team.
     std::int64_t teamId = o["team"].asInt();
     team.reset();
@@ -150,7 +156,7 @@ void UserData::processStartupData(const rt::JsonValue& o) {
         for (const auto& [type, id] : o["albums"].members()) albums->emplace_back(type, loose::text(id));
     }
     // 11.
-    CleanupController::total_jewels() -= o["cleanupRewards"].asInt();
+    CleanupController::total_jewels() -= loose::amount(o["cleanupRewards"]);
     // 12. Closet.
     closet = std::vector<ItemPtr>();
     if (o.has("closet")) {
@@ -188,7 +194,7 @@ void UserData::processStartupData(const rt::JsonValue& o) {
     // 16. Three-day reward.
     const rt::JsonValue& reward = o["multiDayReward"];
     if (reward.isObject()) {
-        three_day_reward_days = reward["consecutiveDays"].asInt();
+        three_day_reward_days = loose::amount(reward["consecutiveDays"]);
         if (three_day_reward_days == 3 && notReceived(reward["receivedReward"]) && visits_today == 1)
             fcash -= Constants::THREE_DAY_REWARD;
     }
@@ -209,7 +215,7 @@ void UserData::readTracks(const rt::JsonValue& tracks) {
     for (const auto& entry : tracks.elements()) {
         std::string event = loose::text(entry["event"]);
         std::string target = loose::text(entry["target"]);
-        std::int64_t count = entry["count"].asInt();
+        std::int64_t count = loose::amount(entry["count"]);
         if (event == "visit" && target == "paris") {
             paris_welcome = count < 3;
         } else if (contains(event, "request_free_item") && count > 0) {

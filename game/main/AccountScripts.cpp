@@ -16,11 +16,12 @@ AccountScripts::~AccountScripts() {
     for (auto& [id, r] : requests_) r->cancel();
 }
 
-void AccountScripts::get(const std::string& script, const rt::FormFields& query, Reply reply) {
+void AccountScripts::get(const std::string& script, const rt::FormFields& query, Reply reply, Failed failed) {
     auto http = Services::getInstance().http;
-    Tracer::out("Main > " + script + " : " + query.encode());
+    Tracer::out("Main > " + script + " : " + Tracer::fields(query));
     if (!http) {
         Tracer::out("Main > " + script + " : no HTTP client");
+        if (failed) failed("no HTTP client");
         return;
     }
     auto request = std::make_shared<rt::HttpRequest>(Constants::accountScriptFolder() + script, rt::HttpMethod::Get);
@@ -40,37 +41,41 @@ void AccountScripts::get(const std::string& script, const rt::FormFields& query,
         release();
         if (reply) reply(body);
     });
-    request->addEventListener(rt::IOEvents::IO_ERROR, [self, id, release, script](rt::Event& e) {
+    request->addEventListener(rt::IOEvents::IO_ERROR, [self, id, release, script, failed](rt::Event& e) {
         auto s = self.lock();
         if (!s || !s->requests_.count(id)) return;
         auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
-        Tracer::out("Main > " + script + " : I/O error: " + (err ? err->text : std::string()));
+        std::string why = err ? err->text : std::string("I/O error");
+        Tracer::out("Main > " + script + " : I/O error: " + why);
         release();
+        if (failed) failed(why);
     });
     auto started = http->start(request);
     if (!started) {
         Tracer::out("Main > " + script + " : cannot start: " + started.error);
+        if (failed) failed(started.error);
         return;
     }
     requests_[id] = std::move(request);
 }
 
-void AccountScripts::getDeviceUserId(const std::string& deviceId, Reply reply) {
-    get("orl_get_device_userid.php", rt::FormFields{{"device_id", deviceId}}, std::move(reply));
+void AccountScripts::getDeviceUserId(const std::string& deviceId, Reply reply, Failed failed) {
+    get("orl_get_device_userid.php", rt::FormFields{{"device_id", deviceId}}, std::move(reply), std::move(failed));
 }
 
-void AccountScripts::insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply) {
+void AccountScripts::insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply,
+                                    Failed failed) {
     get("orl_deviceid_insert.php",
         rt::FormFields{{"device_id", deviceId}, {"name", name}, {"profile_pic", Constants::defaultPictureUrl()}},
-        std::move(reply));
+        std::move(reply), std::move(failed));
 }
 
 void AccountScripts::updateName(const std::string& deviceId, const std::string& name) {
-    get("orl_name_update.php", rt::FormFields{{"user_id", deviceId}, {"name", name}}, {});
+    get("orl_name_update.php", rt::FormFields{{"user_id", deviceId}, {"name", name}}, {}, {});
 }
 
-void AccountScripts::getUserIdByEmail(const std::string& email, Reply reply) {
-    get("orl_userid.php", rt::FormFields{{"email", email}}, std::move(reply));
+void AccountScripts::getUserIdByEmail(const std::string& email, Reply reply, Failed failed) {
+    get("orl_userid.php", rt::FormFields{{"email", email}}, std::move(reply), std::move(failed));
 }
 
 std::string AccountScripts::readDeviceUserReply(const std::string& body) {

@@ -2,8 +2,9 @@
 // The four account scripts the login roads ask before the server paths
 // exist: GET requests at fixed addresses in the application server's JSON
 // folder, each value URL-encoded in the query, no body, no identity field.
-// Replies are bare values; an I/O error (an HTTP status outside 2xx
-// included) only writes a trace line, and the reply callback never runs.
+// Replies are bare values. A request that fails (an I/O error, an HTTP
+// status outside 2xx, or one that cannot start) writes a trace line and
+// runs the failure callback, when given, instead of the reply callback.
 // Replies arriving after the instance is gone are dropped.
 #include <cstdint>
 #include <functional>
@@ -21,17 +22,18 @@ namespace game {
 class AccountScripts : public std::enable_shared_from_this<AccountScripts> {
 public:
     using Reply = std::function<void(const std::string& body)>;
+    using Failed = std::function<void(const std::string& why)>;
 
     ~AccountScripts();
 
     // "orl_get_device_userid.php": "0", or the account id and nickname joined by "#".
-    void getDeviceUserId(const std::string& deviceId, Reply reply);
+    void getDeviceUserId(const std::string& deviceId, Reply reply, Failed failed = {});
     // "orl_deviceid_insert.php": a JSON value, "1" for a new guest account.
-    void insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply);
+    void insertDeviceId(const std::string& deviceId, const std::string& name, Reply reply, Failed failed = {});
     // "orl_name_update.php": renames the guest account; the reply is not read.
     void updateName(const std::string& deviceId, const std::string& name);
     // "orl_userid.php": a JSON number or text, "0" for none.
-    void getUserIdByEmail(const std::string& email, Reply reply);
+    void getUserIdByEmail(const std::string& email, Reply reply, Failed failed = {});
 
     // A reply of orl_get_device_userid.php as text: the content of a JSON
     // text, the digits of a JSON number, else the body itself, trimmed.
@@ -42,7 +44,7 @@ public:
     std::size_t inFlight() const { return requests_.size(); }
 
 private:
-    void get(const std::string& script, const rt::FormFields& query, Reply reply);
+    void get(const std::string& script, const rt::FormFields& query, Reply reply, Failed failed);
     std::uint64_t next_ = 0;
     std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
 };

@@ -43,6 +43,9 @@ public:
     // The catalog item list's own base, on the catalog host.
     static inline std::string SERVER_CATALOG_XML;
     static inline double START_TIME = 0;
+    // A player's name, typed or from the social profile, is at most this many
+    // characters (not bytes): the nickname field's limit and the server's.
+    static constexpr std::size_t NAME_MAX_CHARS = 32;
     static inline int GAME_CENTER_WIDTH = 150;
     // From the settings: the templates of the social network's addresses.
     static inline std::string FB_PIC_URL;

@@ -18,6 +18,9 @@
 #include "main/Services.h"
 #include "main/Settings.h"
 #include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "sound/SilentAudio.h"
+#include "sound/SoundMixer.h"
 #include "system/Lifecycle.h"
 
 namespace game {
@@ -28,6 +31,38 @@ namespace {
 struct Session {
     ~Session() { GameState::shutdown(); }
 };
+
+// Music and effects from the resource server, over the program's HTTP client.
+rt::SoundMixer::Fetcher soundFetcher() {
+    return rt::SoundMixer::fileFetcher([](const std::string& url, std::function<void(std::vector<std::uint8_t>)> ok,
+                                          std::function<void(std::string)> fail) {
+        auto http = Services::getInstance().http;
+        if (!http) {
+            fail("no HTTP client");
+            return;
+        }
+        auto req = std::make_shared<rt::HttpRequest>(url);
+        // The request holds itself until it has answered.
+        auto self = std::make_shared<std::shared_ptr<rt::HttpRequest>>(req);
+        req->addEventListener(rt::Event::COMPLETE, [self, ok](rt::Event&) {
+            auto r = *self;
+            if (!r) return;
+            const std::string& b = r->body();
+            ok(std::vector<std::uint8_t>(b.begin(), b.end()));
+            rt::Loop::current().post([self] { self->reset(); });
+        });
+        req->addEventListener(rt::IOEvents::IO_ERROR, [self, fail](rt::Event& e) {
+            auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+            fail(err ? err->text : std::string("I/O error"));
+            rt::Loop::current().post([self] { self->reset(); });
+        });
+        auto started = http->start(req);
+        if (!started.ok) {
+            self->reset();
+            fail(started.error);
+        }
+    });
+}
 
 } // namespace
 
@@ -62,6 +97,9 @@ std::shared_ptr<Main> GameLauncher::launch(const Options& options, rt::Stage& st
     auto& services = Services::getInstance();
     services.http = std::make_shared<rt::HttpClient>(loop);
     services.storageFolder = storage;
+    services.artFolder = options.artFolder;
+    services.sound = rt::SoundMixer::create(options.audio ? options.audio : std::make_shared<rt::SilentAudio>(),
+                                            soundFetcher());
     services.social = std::make_shared<DeviceSocialNetwork>(std::make_shared<rt::SocialNetwork>(deviceSettings, journal));
     services.push = std::make_shared<DevicePush>(std::make_shared<rt::PushNotifications>(deviceSettings, journal));
     services.lifecycle = std::make_shared<rt::Lifecycle>();

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace rt {
+class AudioBackend;
 class Loop;
 class Stage;
 } // namespace rt
@@ -24,6 +25,8 @@ public:
         std::string server;        // "" to keep the settings' hosts
         std::string startArt;      // the start art package (.svart or its source .json)
         std::string storageFolder; // "" for the user's data folder
+        std::string artFolder;     // the program's own art folder (addresses under "/swf/")
+        std::shared_ptr<rt::AudioBackend> audio; // nullptr: silent
     };
 
     // Main, or nullptr with the reason.

@@ -1,17 +1,46 @@
 #include "main/GameState.h"
 
+#include "asset/AssetManager.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
 #include "data/Team.h"
+#include "events/Tracker.h"
 #include "main/Constants.h"
+#include "main/Intro.h"
 #include "main/Main.h"
+#include "main/MainViewController.h"
+#include "main/Neighbours.h"
 #include "main/Services.h"
+#include "runway/ContestantBar.h"
+#include "runway/GlamduelController.h"
+#include "runway/Runway.h"
+#include "sound/BackGroundMusic.h"
+#include "sound/SoundEffectManager.h"
+#include "util/GameTimer.h"
 #include "util/Tracer.h"
+#include "util/Util.h"
 
 namespace game {
 
+namespace {
+
+// The shell and the services it started, screens first.
+void releaseShellAndServices() {
+    Runway::resetForTests();
+    GlamduelController::resetForTests();
+    ContestantBar::resetForTests();
+    MainViewController::resetForTests();
+    BackGroundMusic::resetForTests();
+    SoundEffectManager::resetForTests();
+    GameTimer::resetForTests();
+    AssetManager::resetForTests();
+}
+
+} // namespace
+
 void GameState::resetForTests() {
+    releaseShellAndServices();
     Main::resetForTests();
     PlayerState::resetForTests();
     DataManager::resetForTests();
@@ -20,9 +49,14 @@ void GameState::resetForTests() {
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();
+    Tracker::resetForTests();
+    Neighbours::get().resetForTests();
+    Intro::gameStarted = false;
+    Util::tooltipClass = nullptr;
 }
 
 void GameState::shutdown() {
+    releaseShellAndServices();
     Main::releaseInstance();
     DataManager::resetForTests();
     Services::getInstance().resetForTests();

@@ -13,6 +13,7 @@
 #include "main/PrefsFile.h"
 #include "main/Services.h"
 #include "main/SocialNetworkPort.h"
+#include "util/Text.h"
 #include "util/Tracer.h"
 
 namespace game {
@@ -76,7 +77,7 @@ std::string LoginPopup::accessToken() const {
 
 std::string LoginPopup::nameToSend() const {
     auto m = main_.lock();
-    return !m || isNoName(m->strPlayer_Name) ? "Guest" : m->strPlayer_Name;
+    return !m || isNoName(m->strPlayer_Name) ? "Guest" : capChars(m->strPlayer_Name, Constants::NAME_MAX_CHARS);
 }
 
 void LoginPopup::wire() {
@@ -107,6 +108,7 @@ void LoginPopup::showChoice() {
     p->setVisible(true);
     p->gotoAndStop(1);
     showNickname();
+    if (auto text = p->child<rt::TextField>("txtMessage")) text->setText(message_);
     std::weak_ptr<LoginPopup> self = weak_from_this();
     onClick(p->getChildByName("btnPlayguest"), this, "guest", [self] {
         if (auto s = self.lock()) s->toCustom_Login();
@@ -122,30 +124,89 @@ void LoginPopup::showChoice() {
     });
 }
 
-void LoginPopup::backToChoice() { showChoice(); }
-
 void LoginPopup::showBusy() {
     if (auto p = popup()) p->gotoAndStop(2);
+}
+
+// --- one road at a time ---
+
+void LoginPopup::startRoad() {
+    road_ = std::make_shared<int>(0);
+    message_.clear();
+}
+
+std::function<std::shared_ptr<LoginPopup>()> LoginPopup::onThisRoad() {
+    std::weak_ptr<int> road = road_;
+    std::weak_ptr<LoginPopup> self = weak_from_this();
+    return [self, road]() -> std::shared_ptr<LoginPopup> {
+        auto s = self.lock();
+        if (!s || road.expired()) return nullptr;
+        return s;
+    };
+}
+
+void LoginPopup::roadFailed(const std::string& message) {
+    // Whatever the road still has on the way is dropped with it.
+    road_.reset();
+    socialToken_.reset();
+    oauthRetries_ = 0;
+    message_ = message;
+    Tracer::out("Main > the login road failed; back to the choice" + (message.empty() ? "" : ": " + message));
+    if (auto m = main_.lock()) {
+        m->bNewUser = false;
+        m->bGetUserDataCalled = false;
+        m->iUserId.clear();
+        m->fb_Session.clear();
+        m->_user = rt::JsonValue();
+        m->dataManager.reset();
+    }
+    DataManager::release();
+    DataManager::user_id.clear();
+    // A social log-in of the failed road must not carry over to the next one.
+    if (auto social = Services::getInstance().social; social && social->isLoggedIn()) social->logOut();
+    showChoice();
 }
 
 // --- the enter step ---
 
 void LoginPopup::GetUserInfo() {
+    // One lookup at a time, and none once the popup is up.
+    if (enterPending_ || road_) return;
+    if (auto p = popup(); p && p->visible()) return;
+    enterPending_ = true;
     std::weak_ptr<LoginPopup> self = weak_from_this();
-    scripts_->getDeviceUserId(ReadData(), [self](const std::string& body) {
-        if (auto s = self.lock()) s->GetUserInfo_Device(body);
-    });
+    scripts_->getDeviceUserId(
+        ReadData(),
+        [self](const std::string& body) {
+            if (auto s = self.lock()) s->GetUserInfo_Device(body);
+        },
+        [self](const std::string& why) {
+            if (auto s = self.lock()) s->enterFailed(why);
+        });
+}
+
+void LoginPopup::enterFailed(const std::string& why) {
+    enterPending_ = false;
+    auto m = main_.lock();
+    if (!m) return;
+    Tracer::out("Main > GetUserInfo : the server did not answer (" + why + "); the start screen stays");
+    if (auto btn = m->art<rt::MovieClip>("mcEnterApp.btnFB")) btn->gotoAndStop(1);
+    m->notConnected();
 }
 
 void LoginPopup::GetUserInfo_Device(const std::string& body) {
+    enterPending_ = false;
     auto m = main_.lock();
-    if (!m) return;
+    // A road that runs already keeps the popup as it is.
+    if (!m || road_) return;
     if (auto enter = m->art("mcEnterApp")) enter->setVisible(false);
     std::string reply = AccountScripts::readDeviceUserReply(body);
     if (reply != "0" && reply.find('#') != std::string::npos) {
-        m->strPlayer_Name = partOf(reply, 1);
+        // As long as the field allows, however long the server's copy is.
+        m->strPlayer_Name = capChars(partOf(reply, 1), Constants::NAME_MAX_CHARS);
         named_ = true;
     }
+    message_.clear();
     showChoice();
 }
 
@@ -176,21 +237,27 @@ void LoginPopup::onTextFocusIn() {
     auto m = main_.lock();
     if (auto t = nicknameClip()) t->gotoAndStop(1);
     if (auto field = inputField()) field->setText("");
-    typed_ = false;
     nameBeforeEdit_ = m ? m->strPlayer_Name : std::string();
+}
+
+std::string LoginPopup::editedName() const {
+    // Only text in the field counts: keys that change nothing (Tab, arrows,
+    // Shift, Escape, Enter) and a field typed and emptied again keep the
+    // nickname it had.
+    auto field = inputField();
+    std::string text = field ? field->text() : std::string();
+    return text.empty() ? nameBeforeEdit_ : text;
 }
 
 void LoginPopup::onTextChnage() {
     // The field takes the key after this listener: read it once it has.
-    typed_ = true;
     std::weak_ptr<LoginPopup> self = weak_from_this();
     rt::Loop::current().post([self] {
         auto s = self.lock();
         if (!s) return;
         auto m = s->main_.lock();
-        auto field = s->inputField();
         auto t = s->nicknameClip();
-        if (m && field && t && t->currentFrame() == 1) m->strPlayer_Name = field->text();
+        if (m && s->inputField() && t && t->currentFrame() == 1) m->strPlayer_Name = s->editedName();
     });
 }
 
@@ -199,17 +266,18 @@ void LoginPopup::onTextFocusOut() {
     auto t = nicknameClip();
     if (auto field = inputField()) {
         field->removeListenersOf(this);
-        // Leaving the field without typing keeps the nickname it had.
-        if (m && t && t->currentFrame() == 1) m->strPlayer_Name = typed_ ? field->text() : nameBeforeEdit_;
-        if (typed_) named_ = true;
+        if (m && t && t->currentFrame() == 1) {
+            if (!field->text().empty()) named_ = true;
+            m->strPlayer_Name = editedName();
+        }
     }
-    typed_ = false;
     showNickname();
 }
 
 void LoginPopup::Close_FbPop() {
     auto m = main_.lock();
-    if (!m) return;
+    if (!m || !onChoice()) return;
+    message_.clear();
     if (auto enter = m->art("mcEnterApp")) enter->setVisible(true);
     if (auto p = popup()) p->setVisible(false);
     showNickname();
@@ -220,7 +288,8 @@ void LoginPopup::Close_FbPop() {
 std::string LoginPopup::ReadData() const { return PrefsFile(Services::getInstance().storageFolder).readDeviceId(); }
 
 void LoginPopup::toCustom_Login() {
-    if (!onChoice()) return;
+    if (!onChoice() || road_) return;
+    startRoad();
     std::string deviceId = ReadData();
     if (deviceId.empty()) {
         deviceId = DeviceId::make(rt::Loop::current().clock());
@@ -232,11 +301,17 @@ void LoginPopup::toCustom_Login() {
 }
 
 void LoginPopup::InsertDeviceID(const std::string& deviceId) {
-    std::weak_ptr<LoginPopup> self = weak_from_this();
-    scripts_->insertDeviceId(deviceId, nameToSend(), [self, deviceId](const std::string& body) {
-        if (auto s = self.lock()) s->DeviceId_Insert(deviceId, body);
-    });
+    auto live = onThisRoad();
+    // Busy first: a request that cannot even start fails at once.
     showBusy();
+    scripts_->insertDeviceId(
+        deviceId, nameToSend(),
+        [live, deviceId](const std::string& body) {
+            if (auto s = live()) s->DeviceId_Insert(deviceId, body);
+        },
+        [live](const std::string&) {
+            if (auto s = live()) s->roadFailed(MSG_NO_ANSWER);
+        });
 }
 
 void LoginPopup::DeviceId_Insert(const std::string& deviceId, const std::string& body) {
@@ -244,8 +319,8 @@ void LoginPopup::DeviceId_Insert(const std::string& deviceId, const std::string&
     if (!m) return;
     std::string reply;
     if (!AccountScripts::readJsonText(body, reply)) {
-        Tracer::out("Main > DeviceId_Insert : the reply is not JSON; back to the choice");
-        showChoice();
+        Tracer::out("Main > DeviceId_Insert : the reply is not JSON");
+        roadFailed(MSG_NO_ANSWER);
         return;
     }
     m->iUserId = deviceId;
@@ -276,7 +351,7 @@ void LoginPopup::UpdatePlayerName(const std::string& deviceId) { scripts_->updat
 // --- the social-network road ---
 
 void LoginPopup::toLogin() {
-    if (!onChoice()) return;
+    if (!onChoice() || road_) return;
     auto social = Services::getInstance().social;
     if (!social) {
         Tracer::out("Main > toLogin : no social-network extension");
@@ -287,6 +362,7 @@ void LoginPopup::toLogin() {
         showChoice();
         return;
     }
+    startRoad();
     oauthRetries_ = 0;
     showBusy();
     logIn();
@@ -295,11 +371,12 @@ void LoginPopup::toLogin() {
 std::function<std::shared_ptr<LoginPopup>()> LoginPopup::awaitOutcome() {
     socialToken_ = std::make_shared<int>(0);
     std::weak_ptr<int> token = socialToken_;
+    std::weak_ptr<int> road = road_;
     std::weak_ptr<LoginPopup> self = weak_from_this();
     // The popup, once, if it is still there and still waiting for this outcome.
-    return [self, token]() -> std::shared_ptr<LoginPopup> {
+    return [self, token, road]() -> std::shared_ptr<LoginPopup> {
         auto s = self.lock();
-        if (!s || token.expired()) return nullptr;
+        if (!s || token.expired() || road.expired()) return nullptr;
         s->socialToken_.reset(); // stop listening to the outcomes
         return s;
     };
@@ -324,12 +401,12 @@ void LoginPopup::logIn() {
 
 void LoginPopup::onLoginCanceled() {
     Tracer::out("Main > onLoginCanceled");
-    showChoice();
+    roadFailed("");
 }
 
 void LoginPopup::onLoginError(const std::string& message) {
     Tracer::out("Main > onLoginError : " + message);
-    showChoice();
+    roadFailed(MSG_SOCIAL_FAILED);
 }
 
 void LoginPopup::onLoginSuccess() {
@@ -356,8 +433,8 @@ void LoginPopup::onGraphResponse(const std::string& json) {
     if (!m) return;
     auto user = rt::JsonValue::parse(json);
     if (!user || !user->isObject() || (*user)["id"].asText().empty()) {
-        Tracer::out("Main > onGraphResponse : the profile is not readable; back to the choice");
-        showChoice();
+        Tracer::out("Main > onGraphResponse : the profile is not readable");
+        roadFailed(MSG_SOCIAL_FAILED);
         return;
     }
     m->_user = *user;
@@ -378,21 +455,26 @@ void LoginPopup::onGraphError(const std::string& errorJson) {
         logIn();
         return;
     }
-    showChoice();
+    roadFailed(MSG_SOCIAL_FAILED);
 }
 
 void LoginPopup::GetUSERID_Email(const std::string& email) {
-    std::weak_ptr<LoginPopup> self = weak_from_this();
-    scripts_->getUserIdByEmail(email, [self](const std::string& body) {
-        if (auto s = self.lock()) s->getUserID(body);
-    });
+    auto live = onThisRoad();
+    scripts_->getUserIdByEmail(
+        email,
+        [live](const std::string& body) {
+            if (auto s = live()) s->getUserID(body);
+        },
+        [live](const std::string&) {
+            if (auto s = live()) s->roadFailed(MSG_NO_ANSWER);
+        });
 }
 
 void LoginPopup::getUserID(const std::string& body) {
     std::string id;
     if (!AccountScripts::readJsonText(body, id) || id.empty()) {
-        Tracer::out("Main > getUserID : the reply is not JSON; back to the choice");
-        showChoice();
+        Tracer::out("Main > getUserID : the reply is not JSON");
+        roadFailed(MSG_NO_ANSWER);
         return;
     }
     if (id == "0") GetUserIDFromDeviceId();
@@ -413,17 +495,25 @@ void LoginPopup::updateView(const std::string& accountId) {
         m->fb_Session = accessToken();
         dm->setSession(m->fb_Session);
         dm->get_user_data_FirstTime();
-    } else {
-        m->fb_Session.clear();
+        dm->GetHeartBeat();
+        return;
     }
+    m->fb_Session.clear();
     dm->GetHeartBeat();
+    // Without a log-in nothing asks for the player's data: the road cannot go on.
+    roadFailed(MSG_SOCIAL_FAILED);
 }
 
 void LoginPopup::GetUserIDFromDeviceId() {
-    std::weak_ptr<LoginPopup> self = weak_from_this();
-    scripts_->getDeviceUserId(ReadData(), [self](const std::string& body) {
-        if (auto s = self.lock()) s->GetUserID_Device(body);
-    });
+    auto live = onThisRoad();
+    scripts_->getDeviceUserId(
+        ReadData(),
+        [live](const std::string& body) {
+            if (auto s = live()) s->GetUserID_Device(body);
+        },
+        [live](const std::string&) {
+            if (auto s = live()) s->roadFailed(MSG_NO_ANSWER);
+        });
 }
 
 void LoginPopup::GetUserID_Device(const std::string& body) {

@@ -5,7 +5,11 @@
 // road through the extension and the account scripts). Every road starts
 // from the popup's choice frame and leaves it at once, so one road runs at
 // a time; a road that reaches the player's data leaves the popup busy until
-// the hand-over. All state it settles on lives in Main.
+// the hand-over. A road that fails anywhere (a script that does not answer
+// or answers what cannot be read, a log-in or profile error, a refused
+// sign-up, start-up data that do not arrive) is abandoned: its state is
+// reset, whatever it still had on the way is dropped, and the popup comes
+// back to its choice with a message. All state it settles on lives in Main.
 #include "data/JsonValue.h"
 #include "display/MovieClip.h"
 
@@ -30,6 +34,10 @@ public:
         "/me?fields=id,about,age_range,bio,birthday,currency,email,first_name,gender,languages,last_name,link,"
         "locale,name,third_party_id,timezone,picture";
     static constexpr int kOAuthRetries = 1;
+    // What the choice frame says after a failed road.
+    static inline const std::string MSG_NO_ANSWER = "The game server did not answer. Please try again.";
+    static inline const std::string MSG_NOT_LOADED = "Your game could not be loaded. Please try again.";
+    static inline const std::string MSG_SOCIAL_FAILED = "The log-in did not work. Please try again.";
 
     explicit LoginPopup(std::weak_ptr<Main> main);
     ~LoginPopup();
@@ -66,11 +74,16 @@ public:
     void GetUserIDFromDeviceId();
     void GetUserID_Device(const std::string& body);
 
-    // Back to the choice after a road could not bring the player's data in.
-    void backToChoice();
+    // The road that runs failed: it is abandoned, its state reset, and the
+    // popup shows the choice with `message` ("" for none).
+    void roadFailed(const std::string& message);
 
     // The popup's frames: 1 the choice, 2 busy.
     bool onChoice() const;
+    // A road has started and has neither failed nor handed over.
+    bool roadRunning() const { return road_ != nullptr; }
+    // The message the choice frame shows ("" for none).
+    const std::string& message() const { return message_; }
     const std::shared_ptr<AccountScripts>& scripts() const { return scripts_; }
 
 private:
@@ -81,8 +94,17 @@ private:
     void showBusy();
     void showNickname();
     void logIn();
+    // Starts a road: from here on only replies of this road are taken.
+    void startRoad();
+    // A guard for a reply of the road that runs now: the popup, while that
+    // road still runs.
+    std::function<std::shared_ptr<LoginPopup>()> onThisRoad();
     // A fresh wait for a social-network outcome: the guard each handler calls.
     std::function<std::shared_ptr<LoginPopup>()> awaitOutcome();
+    // The enter step could not ask the server: the start screen stays, ready for another tap.
+    void enterFailed(const std::string& why);
+    // The nickname while the field is edited: its text, or the one before the edit when it is empty.
+    std::string editedName() const;
     std::string nameToSend() const;
     std::string accessToken() const;
     bool socialLoggedIn() const;
@@ -90,9 +112,12 @@ private:
     std::weak_ptr<Main> main_;
     std::shared_ptr<AccountScripts> scripts_;
     int oauthRetries_ = 0;
-    bool typed_ = false;
     bool named_ = false;
+    bool enterPending_ = false;
     std::string nameBeforeEdit_;
+    std::string message_;
+    // The road that runs; replies holding an older one are dropped.
+    std::shared_ptr<int> road_;
     // Drops the outcome of a log-in or graph request that is no longer awaited.
     std::shared_ptr<int> socialToken_;
 };

@@ -8,12 +8,16 @@
 #include "display/Stage.h"
 #include "main/ConnectionChecker.h"
 #include "main/Constants.h"
+#include "main/HandOver.h"
+#include "sound/BackGroundMusic.h"
 #include "main/LoginPopup.h"
 #include "main/PushPort.h"
 #include "main/Services.h"
 #include "main/SocialNetworkPort.h"
 #include "system/Lifecycle.h"
 #include "util/Tracer.h"
+
+#include <cstdio>
 
 namespace game {
 
@@ -60,6 +64,7 @@ Main::Main() {
     hooks.getStartupData = [](Main&) {
         if (auto dm = DataManager::getInstance()) dm->get_startup_data({});
     };
+    HandOver::plug(hooks);
 }
 
 Main::~Main() = default;
@@ -160,14 +165,15 @@ void Main::openPage(const std::string& path) {
 // --- lifecycle ---
 
 void Main::onActivate() {
-    // The music service restarts its track here, unless the player muted it,
-    // once it is part of the game.
+    // The first activation makes the music service; it plays only once a track was set.
+    auto& music = BackGroundMusic::getInstance();
+    if (!BackGroundMusic::isMuted) music.startMusic();
     keepAwake_ = true;
     if (auto life = Services::getInstance().lifecycle) life->setKeepAwake(true);
 }
 
 void Main::onDeactivate() {
-    // The music service stops here once it is part of the game.
+    if (BackGroundMusic::exists()) BackGroundMusic::getInstance().stopMusic();
     keepAwake_ = false;
     if (auto life = Services::getInstance().lifecycle) life->setKeepAwake(false);
 }
@@ -213,6 +219,16 @@ void Main::checker_success(rt::Event&) {
 void Main::checker_error(rt::Event&) {
     bResultReceived = true;
     lastCheckFailed_ = true;
+    notConnected();
+}
+
+void Main::notConnected() {
+    if (!unreachableTold_) {
+        // Once per run, on the terminal: where the game looked for its server.
+        unreachableTold_ = true;
+        std::fprintf(stderr, "stylvane: no answer from the game server at %s\n",
+                     Constants::accountScriptFolder().c_str());
+    }
     auto banner = art("mc_NotConnected");
     if (banner && !banner->visible()) {
         banner->setVisible(true);
@@ -258,7 +274,7 @@ void Main::UserDataLoded() {
 
 void Main::startupDataFailed() {
     bGetUserDataCalled = false;
-    if (login_) login_->backToChoice();
+    if (login_) login_->roadFailed(LoginPopup::MSG_NOT_LOADED);
 }
 
 void Main::setParameters() {

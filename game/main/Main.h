@@ -14,6 +14,7 @@
 #include "display/MovieClip.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ namespace game {
 class ConnectionChecker;
 class DataManager;
 class LoginPopup;
+class MainViewController;
+class ScreenController;
 
 class Main : public rt::MovieClip {
 public:
@@ -78,7 +81,31 @@ public:
     // back to its choice so that the player can try again; the game does
     // not open.
     void startupDataFailed();
+    // The game server did not answer: the not-connected banner shows (on
+    // top), and the first time in a run the terminal says which address
+    // could not be reached.
+    void notConnected();
     void startup();
+
+    // --- sections and screen controllers ---
+    // The screen shell, made at the hand-over.
+    std::shared_ptr<MainViewController> view;
+    // The controller of the screen now shown, or nothing.
+    std::shared_ptr<ScreenController> screen_controller;
+    using ControllerFactory = std::function<std::shared_ptr<ScreenController>()>;
+    // Section -> how its controller is found; a section without one here
+    // has no controller in this build.
+    std::map<std::string, ControllerFactory> controllers;
+    // Enters a section: popups and notices go, frame rate, top bars and
+    // contestant bar follow, and the intro's and the city's art is loaded.
+    void set_section(const std::string& section, bool load = true);
+    void init_screen_controller();
+    void destroy_screen_controller();
+    // The dressing room's game events, dispatched again from Main.
+    void handle_game_event(rt::Event& e);
+    // The frame rate of a section, and the package set_section loads for it ("" for none).
+    static double frameRateFor(const std::string& section);
+    static std::string sectionPackage(const std::string& section);
 
     // --- lifecycle (wired by the program to the platform's events) ---
     void onActivate();
@@ -118,6 +145,7 @@ private:
     bool invokeLogged_ = false;
     bool handedOver_ = false;
     bool lastCheckFailed_ = false;
+    bool unreachableTold_ = false;
     bool started_ = false;
 };
 

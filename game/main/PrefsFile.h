@@ -3,7 +3,9 @@
 // guest road, as a small JSON record {"userid": "<digits>"}. A file that is
 // missing, too large, not that record, or holding an id that is not all
 // digits counts as absent; the guest road then makes a new id and the
-// write replaces the whole file atomically.
+// write replaces the whole file atomically. The id is the guest's only
+// credential: the file is the owner's alone (0600), and a file found open
+// to others is closed to them when read.
 #include <filesystem>
 #include <string>
 

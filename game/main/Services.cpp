@@ -3,6 +3,7 @@
 #include "main/PushPort.h"
 #include "main/SocialNetworkPort.h"
 #include "net/HttpClient.h"
+#include "sound/SoundMixer.h"
 #include "system/Lifecycle.h"
 
 namespace game {
@@ -15,6 +16,8 @@ Services& Services::getInstance() {
 void Services::resetForTests() {
     http.reset();
     storageFolder.clear();
+    artFolder.clear();
+    sound.reset();
     social.reset();
     push.reset();
     lifecycle.reset();

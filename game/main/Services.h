@@ -11,6 +11,7 @@
 namespace rt {
 class HttpClient;
 class Lifecycle;
+class SoundMixer;
 } // namespace rt
 
 namespace game {
@@ -24,6 +25,10 @@ public:
 
     std::shared_ptr<rt::HttpClient> http;
     std::filesystem::path storageFolder;
+    // The program's own art folder: where addresses under SERVER_SWF are read.
+    std::filesystem::path artFolder;
+    // The program's sound (music and effects); nullptr runs silent.
+    std::shared_ptr<rt::SoundMixer> sound;
     std::shared_ptr<SocialNetworkPort> social;
     std::shared_ptr<PushPort> push;
     // Activation, deactivation, invocation and keep-awake.

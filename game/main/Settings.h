@@ -17,12 +17,14 @@ namespace game {
 
 class Settings {
 public:
-    std::string protocol = "https://";
+    // By default every host is the local game server on loopback, where it
+    // listens when started without options.
+    std::string protocol = "http://";
     // host or host:port, no scheme, no path
-    std::string applicationHost = "app.stylvane.example";
-    std::string resourceHost = "res.stylvane.example";
-    std::string pictureHost = "res.stylvane.example";
-    std::string catalogHost = "catalog.stylvane.example";
+    std::string applicationHost = "127.0.0.1:8080";
+    std::string resourceHost = "127.0.0.1:8080";
+    std::string pictureHost = "127.0.0.1:8080";
+    std::string catalogHost = "127.0.0.1:8080";
 
     std::string socialAppId = "100000000000001";
     std::string socialGraphHost = "graph.social.example";

@@ -19,6 +19,17 @@ Tracer::State& Tracer::state() {
     return s;
 }
 
+std::string Tracer::fields(const rt::FormFields& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields.fields()) {
+        if (name == "session" || name == "sessionKey" || name == "email" || name == "birthday") continue;
+        if (!out.empty()) out += '&';
+        std::string shown = value.size() > 200 ? value.substr(0, 200) + "..." : value;
+        out += name + "=" + rt::FormFields::escape(shown);
+    }
+    return out;
+}
+
 std::string Tracer::redact(std::string text) {
     for (const auto& secret : state().secrets) {
         for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + REDACTED.size()))

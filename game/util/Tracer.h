@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace rt {
+class FormFields;
 class TextField;
-}
+} // namespace rt
 
 namespace game {
 
@@ -37,6 +38,11 @@ public:
     static void addSecret(const std::string& secret);
     // `text` with every registered secret replaced.
     static std::string redact(std::string text);
+
+    // The fields of a request as trace text: the secrets (session,
+    // sessionKey) and the player's personal data (email, birthday) left
+    // out, long values cut.
+    static std::string fields(const rt::FormFields& fields);
 
     static void resetForTests();
 

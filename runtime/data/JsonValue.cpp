@@ -12,10 +12,9 @@
 
 namespace rt {
 
-// The parser's direct way into an object's members, so that each member goes
-// in at constant cost instead of a search through the members before it.
+// The parser's way into an object's members, through the object's own index.
 struct JsonValueMembers {
-    static std::vector<JsonValue::Member>& of(JsonValue& v) { return v.members_; }
+    static void put(JsonValue& v, std::string key, JsonValue value) { v.putMember(std::move(key), std::move(value)); }
 };
 
 namespace {
@@ -186,13 +185,7 @@ private:
             return true;
         }
         // A repeated key keeps its first place and takes the later value.
-        auto& members = JsonValueMembers::of(top);
-        auto& index = indexes_.back();
-        auto [at, fresh] = index.try_emplace(keys_.back(), members.size());
-        if (fresh)
-            members.emplace_back(std::move(keys_.back()), std::move(v));
-        else
-            members[at->second].second = std::move(v);
+        JsonValueMembers::put(top, std::move(keys_.back()), std::move(v));
         return true;
     }
     bool open(JsonValue container) {
@@ -202,22 +195,20 @@ private:
         }
         stack_.push_back(std::move(container));
         keys_.emplace_back();
-        indexes_.emplace_back();
         return true;
     }
     bool close() {
         JsonValue done = std::move(stack_.back());
         stack_.pop_back();
         keys_.pop_back();
-        indexes_.pop_back();
         return put(std::move(done));
     }
 
     std::vector<JsonValue> stack_;
     std::vector<std::string> keys_;
-    // Per open object: member name to its place.
-    std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
 };
+
+std::size_t nameHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 } // namespace
 
@@ -250,6 +241,12 @@ const JsonValue& JsonValue::absent() {
 }
 
 std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string* error) {
+    // The reader takes a NUL for the end of the text: whatever follows it
+    // would be dropped unseen.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "a NUL byte at byte " + std::to_string(nul);
+        return std::nullopt;
+    }
     Builder builder;
     bool ok = false;
     try {
@@ -340,16 +337,41 @@ std::vector<std::string> JsonValue::keys() const {
     return out;
 }
 
-bool JsonValue::has(std::string_view key) const {
-    for (const auto& m : members_)
-        if (m.first == key) return true;
-    return false;
+const JsonValue::Member* JsonValue::findMember(std::string_view key) const {
+    if (index_.empty()) {
+        for (const auto& m : members_)
+            if (m.first == key) return &m;
+        return nullptr;
+    }
+    auto [from, to] = index_.equal_range(nameHash(key));
+    for (auto it = from; it != to; ++it)
+        if (members_[it->second].first == key) return &members_[it->second];
+    return nullptr;
 }
 
+void JsonValue::putMember(std::string key, JsonValue value) {
+    if (auto* found = findMember(key)) {
+        members_[std::size_t(found - members_.data())].second = std::move(value);
+        return;
+    }
+    members_.emplace_back(std::move(key), std::move(value));
+    if (members_.size() <= kIndexFrom) return;
+    if (index_.empty()) rebuildIndex();
+    else index_.emplace(nameHash(members_.back().first), members_.size() - 1);
+}
+
+void JsonValue::rebuildIndex() {
+    index_.clear();
+    if (members_.size() <= kIndexFrom) return;
+    index_.reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(nameHash(members_[i].first), i);
+}
+
+bool JsonValue::has(std::string_view key) const { return findMember(key) != nullptr; }
+
 const JsonValue& JsonValue::operator[](std::string_view key) const {
-    for (const auto& m : members_)
-        if (m.first == key) return m.second;
-    return absent();
+    const Member* m = findMember(key);
+    return m ? m->second : absent();
 }
 
 const JsonValue& JsonValue::operator[](std::size_t index) const {
@@ -365,13 +387,7 @@ const JsonValue& JsonValue::operator[](int index) const {
 bool JsonValue::set(std::string key, JsonValue value) {
     if (type_ != Type::Object) return false;
     // A repeated key keeps its first place and takes the later value.
-    for (auto& m : members_) {
-        if (m.first == key) {
-            m.second = std::move(value);
-            return true;
-        }
-    }
-    members_.emplace_back(std::move(key), std::move(value));
+    putMember(std::move(key), std::move(value));
     return true;
 }
 
@@ -382,13 +398,11 @@ bool JsonValue::push(JsonValue value) {
 }
 
 bool JsonValue::remove(std::string_view key) {
-    for (auto it = members_.begin(); it != members_.end(); ++it) {
-        if (it->first == key) {
-            members_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const Member* m = findMember(key);
+    if (!m) return false;
+    members_.erase(members_.begin() + (m - members_.data()));
+    rebuildIndex();
+    return true;
 }
 
 std::string JsonValue::dump() const {

@@ -2,13 +2,16 @@
 // A JSON value read the loose way the game reads its replies. Parsing goes
 // through nlohmann-json, but numbers keep the exact text they had in the
 // document, so a 20-digit id reads back digit for digit. Objects keep their
-// members in document order. Looking up a member that is not there gives an
+// members in document order; an object with more than a few members finds
+// them through an index, so that building or reading a large object costs
+// no more than its size. Looking up a member that is not there gives an
 // "absent" value, told apart from null with isAbsent().
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,8 @@ public:
 
     // Nesting deeper than this is refused by parse() with an error.
     static constexpr int kMaxDepth = 512;
+    // Objects with more members than this keep an index of them.
+    static constexpr std::size_t kIndexFrom = 8;
 
     JsonValue() : type_(Type::Null) {}
     JsonValue(std::nullptr_t) : type_(Type::Null) {}
@@ -36,8 +41,9 @@ public:
     // A number carrying its document text ("12345678901234567890", "1.50").
     static JsonValue numberWithText(double value, std::string text);
 
-    // Any JSON text, a bare number, string or array included. On failure the
-    // result is empty and *error (when given) says why.
+    // Any JSON text, a bare number, string or array included. A NUL byte
+    // anywhere is refused like any other byte that is not JSON. On failure
+    // the result is empty and *error (when given) says why.
     static std::optional<JsonValue> parse(std::string_view text, std::string* error = nullptr);
 
     Type type() const { return type_; }
@@ -104,6 +110,11 @@ private:
     explicit JsonValue(AbsentTag) : type_(Type::Absent) {}
     static const JsonValue& absent();
     void dumpTo(std::string& out) const;
+    // The member with that name, or nullptr.
+    const Member* findMember(std::string_view key) const;
+    // Replaces the value of a member of that name, else appends one.
+    void putMember(std::string key, JsonValue value);
+    void rebuildIndex();
 
     Type type_;
     bool bool_ = false;
@@ -112,6 +123,8 @@ private:
     std::string text_;
     std::vector<JsonValue> items_;
     std::vector<Member> members_;
+    // Past kIndexFrom members: the hash of a member name to its places.
+    std::unordered_multimap<std::size_t, std::size_t> index_;
 };
 
 } // namespace rt

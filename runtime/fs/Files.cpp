@@ -168,7 +168,7 @@ bool Files::writeNew(const fs::path& p, std::span<const std::uint8_t> bytes, std
     return ok;
 }
 
-bool Files::writeAtomic(const fs::path& p, std::span<const std::uint8_t> bytes, std::string* error) {
+bool Files::writeAtomic(const fs::path& p, std::span<const std::uint8_t> bytes, std::string* error, unsigned mode) {
     fs::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / (temporaryPrefix(p) + std::to_string(::getpid()) + "-XXXXXX")).string();
@@ -186,7 +186,7 @@ bool Files::writeAtomic(const fs::path& p, std::span<const std::uint8_t> bytes, 
         setError(error, what, p, err);
         return false;
     };
-    if (::fchmod(fd, 0644) != 0) return fail("cannot set the mode of");
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return fail("cannot set the mode of");
     if (!writeAll(fd, bytes)) return fail("cannot write");
     if (::fsync(fd) != 0) return fail("cannot sync");
     if (::close(fd) != 0) {
@@ -210,8 +210,8 @@ bool Files::writeAtomic(const fs::path& p, std::span<const std::uint8_t> bytes, 
     return true;
 }
 
-bool Files::writeAtomic(const fs::path& p, const std::string& text, std::string* error) {
-    return writeAtomic(p, bytesOf(text), error);
+bool Files::writeAtomic(const fs::path& p, const std::string& text, std::string* error, unsigned mode) {
+    return writeAtomic(p, bytesOf(text), error, mode);
 }
 
 std::optional<std::vector<std::uint8_t>> Files::read(const fs::path& p, std::string* error, std::size_t maxBytes) {

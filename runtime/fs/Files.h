@@ -40,10 +40,12 @@ public:
                          std::string* error = nullptr);
     // Writes a new file beside `p`, syncs it, renames it over `p` and syncs
     // the folder: a reader sees the old content or the new, never a mix.
+    // The file has `mode` from its first byte on (0600 for a file that holds
+    // a credential).
     static bool writeAtomic(const std::filesystem::path& p, std::span<const std::uint8_t> bytes,
-                            std::string* error = nullptr);
+                            std::string* error = nullptr, unsigned mode = 0644);
     static bool writeAtomic(const std::filesystem::path& p, const std::string& text,
-                            std::string* error = nullptr);
+                            std::string* error = nullptr, unsigned mode = 0644);
     // The whole file; nothing (with `error`) when missing, unreadable or larger than maxBytes.
     static std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& p,
                                                          std::string* error = nullptr,

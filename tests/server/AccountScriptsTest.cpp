@@ -22,6 +22,21 @@ TEST_F(AccountScripts, GuestRoadRegistersRenamesAndFindsTheDevice) {
         << "a single blank counts as no nickname";
 }
 
+TEST_F(AccountScripts, NamesAreCountedInCharactersUpToTheNicknameFieldsLimit) {
+    std::string wide;
+    for (int i = 0; i < 32; ++i) wide += "%E5%90%8D"; // 32 characters, 96 bytes
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091046&name=" + wide))->body, "1");
+    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(32, 'a')))->body, "1");
+    auto r = s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(33, 'a')));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091046"))->body, "5091046#" + std::string(32, 'a'));
+    r = s.get(J("orl_deviceid_insert.php?device_id=5091047&name=" + wide + "%E5%90%8D"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091047"))->body, "0");
+}
+
 TEST_F(AccountScripts, AccountScriptsRefuseBadInputWithoutMakingAnAccount) {
     struct Case {
         const char* path;

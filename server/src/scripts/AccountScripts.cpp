@@ -16,8 +16,23 @@ namespace svs {
 
 namespace {
 
+// Names are counted in characters, as the game's nickname field counts
+// them, and take at most as many as that field does.
+constexpr std::size_t kNameMaxChars = 32;
+
+std::optional<std::string> optName(const Fields& f, std::string_view field) {
+    // Valid UTF-8 holds at most four bytes a character.
+    auto name = f.optText(field, kNameMaxChars * 4);
+    if (!name) return name;
+    std::size_t chars = 0;
+    for (char c : *name)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    if (chars > kNameMaxChars) throw FieldError(std::string(field), "longer than 32 characters");
+    return name;
+}
+
 std::string readName(const Fields& f, std::string_view field) {
-    std::string name = withoutBidiControls(f.optText(field, 64).value_or(""));
+    std::string name = withoutBidiControls(optName(f, field).value_or(""));
     if (name.find_first_not_of(' ') == std::string::npos) name = "Guest";
     return name;
 }
@@ -40,7 +55,7 @@ struct Profile {
 Profile readProfile(const Fields& f) {
     Profile p;
     p.name = readName(f, "name");
-    p.firstName = withoutBidiControls(f.optText("first_name", 64).value_or(""));
+    p.firstName = withoutBidiControls(optName(f, "first_name").value_or(""));
     if (p.firstName == "null") p.firstName.clear();
     p.email = f.optText("email", 254);
     if (p.email && (p.email->empty() || *p.email == "null")) p.email.reset();

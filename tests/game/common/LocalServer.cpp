@@ -83,4 +83,11 @@ std::string LocalServer::get(const std::string& pathAndQuery) const {
     return res && res->status == 200 ? res->body : "";
 }
 
+bool LocalServer::setFault(const std::string& script, const std::string& fault) const {
+    httplib::Client client("127.0.0.1", port_);
+    httplib::Params form{{"script", script}, {"fault", fault}};
+    auto res = client.Post("/__faults", form);
+    return res && res->status == 200;
+}
+
 } // namespace gametest

@@ -23,6 +23,8 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // A GET answered by the server: its body, or "" on any failure.
     std::string get(const std::string& pathAndQuery) const;
+    // Sets a fault on demand (the server runs with --enable-faults); "clear" removes it.
+    bool setFault(const std::string& script, const std::string& fault) const;
 
 private:
     pid_t pid_ = 0;

@@ -77,6 +77,13 @@ TEST_F(DataManagerTest, EachReplyOfTheStartupDataRequest) {
         {"not found", {404, "missing"}, false, 0, false, "status 404"},
         {"server error", {500, "-1"}, false, 0, false, "status 500"},
         {"cut short", cut, false, 0, false, "ioErrorHandler : load_user_data.php"},
+        // A success without the player's record is a failed load too, not a new player with id 0.
+        {"no data", {200, R"({"status":0,"data":null})"}, false, 0, false, "hold no player"},
+        {"no data member", {200, R"({"status":0})"}, false, 0, false, "hold no player"},
+        {"userData a list", {200, R"({"status":0,"data":{"userData":[]}})"}, false, 0, false, "hold no player"},
+        {"userData a text", {200, R"({"status":0,"data":{"userData":"7"}})"}, false, 0, false, "hold no player"},
+        {"trailing bytes after a NUL", {200, std::string("{\"status\":0,\"data\":{\"userData\":{\"id\":4}}}\0junk", 46)},
+         false, 0, false, "undecodable reply"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +106,59 @@ TEST_F(DataManagerTest, EachReplyOfTheStartupDataRequest) {
         if (*c.traceText) { EXPECT_TRUE(traced(c.traceText)) << Tracer::getOutput(); }
         ASSERT_TRUE(waitFor([&] { return dm->inFlight() == 0; }));
     }
+}
+
+// A later login road makes a client of its own: whatever reaches the one it
+// replaced (or the one a failed road let go) is dropped.
+TEST_F(DataManagerTest, TheStartupDataOfAReplacedClientAreDropped) {
+    svtest::CannedReply slow{200, R"({"status":0,"data":{"userData":{"id":5}}})"};
+    slow.delayMs = 200;
+    server.reply(json("load_user_data.php"), slow);
+    dm->get_user_data_FirstTime();
+    ASSERT_TRUE(waitFor([&] { return countOf("load_user_data.php") == 1; }));
+    auto next = DataManager::create(main);
+    settle(400);
+    EXPECT_FALSE(StartupData::getInstance().bUserDataLoaded);
+    EXPECT_EQ(StartupData::getInstance().uid, 0);
+    EXPECT_TRUE(traced("load_user_data.php")) << "the reply did arrive";
+
+    server.reply(json("load_user_data.php"), slow);
+    next->get_user_data_FirstTime();
+    ASSERT_TRUE(waitFor([&] { return countOf("load_user_data.php") == 2; }));
+    DataManager::release();
+    settle(400);
+    EXPECT_FALSE(StartupData::getInstance().bUserDataLoaded);
+    EXPECT_EQ(DataManager::getInstance(), nullptr);
+}
+
+// The shell's later request processes the player's data only while the first
+// request has not succeeded; the first-screen check runs after every success.
+TEST_F(DataManagerTest, TheLaterRequestForThePlayersDataAfterAFirstSuccess) {
+    server.reply(json("load_user_data.php"), {200, R"({"status":0,"data":{"userData":{"id":5,"name":"Ann"}}})"});
+    dm->get_user_data_FirstTime();
+    ASSERT_TRUE(waitFor([] { return StartupData::getInstance().bUserDataLoaded; }));
+    ASSERT_TRUE(main->bGetUserDataCalled);
+    StartupData::getInstance().bUserDataLoaded = false;
+    server.reply(json("load_user_data.php"), {200, R"({"status":0,"data":{"userData":{"id":9,"name":"Bea"}}})"});
+    int checks = 0;
+    dm->get_user_data([&] { ++checks; });
+    ASSERT_TRUE(waitFor([&] { return checks == 1; }));
+    EXPECT_EQ(StartupData::getInstance().uid, 5) << "not processed again";
+    EXPECT_FALSE(StartupData::getInstance().bUserDataLoaded);
+    EXPECT_EQ(countOf("load_user_data.php"), 2u);
+
+    main->bGetUserDataCalled = false;
+    dm->get_user_data([&] { ++checks; });
+    ASSERT_TRUE(waitFor([&] { return checks == 2; }));
+    EXPECT_EQ(StartupData::getInstance().uid, 9) << "processed while no first request had succeeded";
+    EXPECT_TRUE(StartupData::getInstance().bUserDataLoaded);
+
+    // A failed reply runs no check.
+    server.reply(json("load_user_data.php"), {200, R"({"status":-1030,"message":"no such user"})"});
+    dm->get_user_data([&] { ++checks; });
+    ASSERT_TRUE(waitFor([&] { return countOf("load_user_data.php") == 4 && dm->inFlight() == 0; }));
+    settle(50);
+    EXPECT_EQ(checks, 2);
 }
 
 TEST_F(DataManagerTest, TeamListIsSortedByIdWithTheDefaultPictureFolders) {

@@ -77,14 +77,20 @@ TEST_F(ConstantsTest, CreateMainConstantsBuildsEveryAddress) {
     EXPECT_EQ(Constants::defaultPictureUrl(), "http://127.0.0.1:9002/stylvane/images/no_photo.png");
 }
 
-TEST_F(ConstantsTest, WithTheDefaultSettingsEveryAddressIsHttps) {
+TEST_F(ConstantsTest, TheDefaultsReachTheLocalServerAndTheSocialNetworkOverHttps) {
     Constants::createMainConstants();
+    // The game's own hosts: the local server where it listens without options.
     for (const std::string* v : {&Constants::SERVER_SERVICES, &Constants::SERVER_JSON, &Constants::SERVER_XML,
                                  &Constants::SERVER_IMAGES, &Constants::SERVER_MUSIC, &Constants::UGC_SERVER_IMAGES,
-                                 &Constants::FB_PROFILE_URL, &Constants::FACEBOOK_APP_PAGE, &Constants::FB_PIC_URL,
-                                 &Constants::FB_PROFILE_URL_BASE, &Constants::SERVER_CATALOG_XML})
+                                 &Constants::SERVER_CATALOG_XML})
+        EXPECT_EQ(v->rfind("http://127.0.0.1:8080/", 0), 0u) << *v;
+    EXPECT_EQ(Constants::accountScriptFolder(), "http://127.0.0.1:8080/testing/json/");
+    EXPECT_EQ(Constants::defaultPictureUrl(), "http://127.0.0.1:8080/stylvane/images/no_photo.png");
+    // Plain http never leaves loopback.
+    for (const std::string* v : {&Constants::FB_PROFILE_URL, &Constants::FACEBOOK_APP_PAGE, &Constants::FB_PIC_URL,
+                                 &Constants::FB_PROFILE_URL_BASE})
         EXPECT_EQ(v->rfind("https://", 0), 0u) << *v;
-    EXPECT_EQ(Constants::accountScriptFolder().rfind("https://", 0), 0u);
+    EXPECT_EQ(Constants::webPage("/terms-and-conditions/").rfind("https://", 0), 0u);
 }
 
 TEST_F(ConstantsTest, SocialTemplatesReplaceTheId) {

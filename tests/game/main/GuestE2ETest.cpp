@@ -121,7 +121,8 @@ TEST(GuestE2E, TheProgramRegistersAGuest) {
                                            {"LSAN_OPTIONS", "suppressions=" + supp.string()}};
     auto probe = gametest::ProgramRun::run(
         SV_APP_BIN, {"--headless", "--server", server.url(), "--step", "wait mcEnterApp.btnFB.btnFbLogin 3"}, env);
-    if (probe.exitCode != 0) GTEST_SKIP() << "the program does not start the game yet: " << probe.output;
+    // A program that cannot start (or crashes at start) fails the test.
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
 
     std::vector<std::string> args{"--headless", "--server", server.url()};
     for (const auto& s : kGuestSteps) {

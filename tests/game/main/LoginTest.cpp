@@ -5,6 +5,7 @@
 #include "main/LoginPopup.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using game::DataManager;
 using game::Main;
@@ -44,6 +45,15 @@ protected:
         ASSERT_TRUE(pump([&] { return countOf("orl_get_device_userid.php") == before + 1 && onChoice(); }));
     }
     std::size_t indexInTrace(const std::string& text) const { return game::Tracer::getOutput().find(text); }
+    unsigned prefsMode() const {
+        struct stat st {};
+        if (::stat((game::Services::getInstance().storageFolder / "prefs.conf").c_str(), &st) != 0) return 0;
+        return st.st_mode & 0777;
+    }
+    std::string message() const {
+        auto t = main->art<rt::TextField>("mc_Fb_pop.txtMessage");
+        return t ? t->text() : "<no message field>";
+    }
 
     std::shared_ptr<Main> main;
 };
@@ -67,6 +77,7 @@ TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
     EXPECT_EQ(id.substr(0, 7), "5097345");
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }));
     EXPECT_EQ(prefsText(), "{\"userid\":\"" + id + "\"}");
+    EXPECT_EQ(prefsMode(), 0600u) << "the guest's only credential is the owner's alone";
 
     auto insert = requestsTo("orl_deviceid_insert.php")[0];
     EXPECT_EQ(insert.method, "GET");
@@ -86,10 +97,12 @@ TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
 
 TEST_F(LoginTest, AReturningGuestKeepsItsDeviceIdAndIsRenamed) {
     writePrefs("{\"userid\":\"777\"}");
+    ASSERT_NE(prefsMode() & 0077, 0u) << "written open to others, as an older build did";
     server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
     server.reply(json("orl_deviceid_insert.php"), {200, "0"});
     main = startMain();
     enter();
+    EXPECT_EQ(prefsMode(), 0600u) << "closed to others once read";
     EXPECT_EQ(field(requestsTo("orl_get_device_userid.php")[0], "device_id"), "777");
     EXPECT_EQ(main->strPlayer_Name, "Ann");
     EXPECT_EQ(shownNickname(), "Ann");
@@ -152,19 +165,65 @@ TEST_F(LoginTest, TypedNicknamesKeepTheirLastCharacterAndReachTheServerUnchanged
     }
 }
 
+// Only text in the field renames the player: keys that change nothing, or a
+// field typed and emptied again, keep the nickname the server knew.
 TEST_F(LoginTest, LeavingTheFieldWithoutTypingKeepsTheNickname) {
+    using K = rt::Keyboard;
     server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
+    server.reply(json("orl_deviceid_insert.php"), {200, "0"});
+    writePrefs("{\"userid\":\"777\"}");
+    struct Keys {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> keys; // char code, key code
+    };
+    const std::vector<Keys> cases = {
+        {"nothing pressed", {}},
+        {"keys that type nothing",
+         {{0, K::SHIFT}, {0, K::LEFT}, {0, K::RIGHT}, {0, K::UP}, {0, K::DOWN}, {0, K::ESCAPE}, {0, K::BACKSPACE},
+          {0, K::HOME}, {0, K::END}, {0, K::DELETE_}, {'\r', K::ENTER}, {0, K::TAB}}},
+        {"typed and emptied again", {{'B', 'B'}, {'o', 'O'}, {0, K::BACKSPACE}, {0, K::BACKSPACE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::Main::resetForTests();
+        main = startMain();
+        enter();
+        click("mc_Fb_pop.mc_txt");
+        auto input = main->art<rt::TextField>("mc_Fb_pop.mc_txt.txtName");
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(stage->focus(), input.get());
+        EXPECT_EQ(input->text(), "");
+        for (auto [ch, code] : c.keys) {
+            stage->keyDown(ch, code);
+            stage->keyUp(ch, code);
+            loop->drain();
+            if (input->text().empty()) EXPECT_EQ(main->strPlayer_Name, "Ann");
+        }
+        stage->setFocus(nullptr);
+        EXPECT_EQ(main->strPlayer_Name, "Ann");
+        EXPECT_EQ(shownNickname(), "Ann");
+        std::size_t inserts = countOf("orl_deviceid_insert.php"), renames = countOf("orl_name_update.php");
+        click("mc_Fb_pop.btnPlayguest");
+        ASSERT_TRUE(pump([&] { return countOf("orl_name_update.php") == renames + 1; }));
+        EXPECT_EQ(field(requestsTo("orl_deviceid_insert.php")[inserts], "name"), "Ann");
+        EXPECT_EQ(field(requestsTo("orl_name_update.php")[renames], "name"), "Ann");
+    }
+}
+
+// A nickname the server holds is taken as long as the field allows,
+// however long the server's copy is.
+TEST_F(LoginTest, ANicknameFromTheServerIsCutToTheFieldsLimit) {
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "\xE5\x90\x8D";
+    server.reply(json("orl_get_device_userid.php"), {200, "777#" + wide + std::string(2'000'000, 'x')});
+    server.reply(json("orl_deviceid_insert.php"), {200, "0"});
     writePrefs("{\"userid\":\"777\"}");
     main = startMain();
     enter();
-    click("mc_Fb_pop.mc_txt");
-    auto input = main->art<rt::TextField>("mc_Fb_pop.mc_txt.txtName");
-    ASSERT_NE(input, nullptr);
-    EXPECT_EQ(stage->focus(), input.get());
-    EXPECT_EQ(input->text(), "");
-    stage->setFocus(nullptr);
-    EXPECT_EQ(main->strPlayer_Name, "Ann");
-    EXPECT_EQ(shownNickname(), "Ann");
+    EXPECT_EQ(main->strPlayer_Name, wide.substr(0, 3 * game::Constants::NAME_MAX_CHARS));
+    click("mc_Fb_pop.btnPlayguest");
+    ASSERT_TRUE(pump([&] { return countOf("orl_name_update.php") == 1; }));
+    EXPECT_EQ(field(requestsTo("orl_name_update.php")[0], "name"), main->strPlayer_Name);
 }
 
 TEST_F(LoginTest, CloseReturnsToTheStartScreenAndEnterAsksAgain) {
@@ -177,26 +236,137 @@ TEST_F(LoginTest, CloseReturnsToTheStartScreenAndEnterAsksAgain) {
     EXPECT_EQ(countOf("orl_get_device_userid.php"), 2u);
 }
 
-TEST_F(LoginTest, AnAccountScriptFailureChangesNothing) {
+// The enter step that gets no answer leaves the start screen up and ready:
+// the banner says the server is away, and another tap asks again.
+TEST_F(LoginTest, AFailedEnterLookupLeavesTheStartScreenReadyForAnotherTap) {
     server.reply(json("orl_get_device_userid.php"), {500, "-1"});
     main = startMain();
     click("mcEnterApp.btnFB.btnFbLogin");
-    ASSERT_TRUE(pump([&] { return countOf("orl_get_device_userid.php") == 1; }));
-    settle(100);
+    ASSERT_TRUE(pump([&] { return main->bannerShown(); }));
+    EXPECT_EQ(countOf("orl_get_device_userid.php"), 1u);
     EXPECT_FALSE(popup()->visible());
+    EXPECT_TRUE(main->art("mcEnterApp")->visible());
+    EXPECT_EQ(main->art<rt::MovieClip>("mcEnterApp.btnFB")->currentFrame(), 1);
     EXPECT_TRUE(traced("orl_get_device_userid.php : I/O error"));
+    server.reply(json("orl_get_device_userid.php"), {200, "0"});
+    enter();
+    EXPECT_EQ(countOf("orl_get_device_userid.php"), 2u);
 }
 
+// A second tap on the enter button while its lookup runs asks nothing more,
+// so no late lookup can bring the choice back in the middle of a road, and
+// a road's scripts and the player's data are asked for once.
 TEST_F(LoginTest, OnlyOneRoadRunsAtATime) {
+    svtest::CannedReply lookup{200, "777#Ann"};
+    lookup.delayMs = 200;
+    server.reply(json("orl_get_device_userid.php"), lookup);
+    svtest::CannedReply insert{200, "0"};
+    insert.delayMs = 200;
+    server.reply(json("orl_deviceid_insert.php"), insert);
+    writePrefs("{\"userid\":\"777\"}");
     main = startMain();
-    enter();
-    main->login()->toCustom_Login();
-    main->login()->toCustom_Login();
-    main->login()->toLogin();
+    click("mcEnterApp.btnFB.btnFbLogin");
+    click("mcEnterApp.btnFB.btnFbLogin");
+    ASSERT_TRUE(pump([&] { return onChoice(); }));
+    click("mc_Fb_pop.btnPlayguest");
+    EXPECT_TRUE(busy());
     ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1; }));
-    settle(50);
-    EXPECT_EQ(countOf("orl_deviceid_insert.php"), 1u);
+    // Long enough for any second lookup or second road to have been answered.
+    settle(500);
+    loop->advance(10);
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(countOf("orl_get_device_userid.php"), 1u);
+    for (const char* script : {"orl_deviceid_insert.php", "orl_name_update.php", "orl_user_update.php", "orlenz.php",
+                               "load_user_data.php"})
+        EXPECT_EQ(countOf(script), 1u) << script;
     EXPECT_TRUE(journal->linesStartingWith("social login").empty());
+}
+
+// Every way a road can fail brings the choice back with a message, resets
+// what the road had settled (a new player, a social token, a log-in) and
+// drops the road's request client; the next road, here a returning guest,
+// runs as if the failed one had never been.
+TEST_F(LoginTest, AFailedRoadReturnsToTheChoiceWithAMessageAndLeavesNothingBehind) {
+    using game::LoginPopup;
+    struct Case {
+        const char* what;
+        const char* button;  // "guest" or "social"
+        const char* script;  // the script that fails
+        svtest::CannedReply reply;
+        const char* loginResult;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"insert: server error", "guest", "orl_deviceid_insert.php", {503, ""}, "success", LoginPopup::MSG_NO_ANSWER},
+        {"insert: not JSON", "guest", "orl_deviceid_insert.php", {200, "<html>"}, "success", LoginPopup::MSG_NO_ANSWER},
+        {"load: server error", "guest", "load_user_data.php", {503, ""}, "success", LoginPopup::MSG_NOT_LOADED},
+        {"load: no data", "guest", "load_user_data.php", {200, R"({"status":0,"data":null})"}, "success",
+         LoginPopup::MSG_NOT_LOADED},
+        {"load: no data member", "guest", "load_user_data.php", {200, R"({"status":0})"}, "success",
+         LoginPopup::MSG_NOT_LOADED},
+        {"load: userData a list", "guest", "load_user_data.php", {200, R"({"status":0,"data":{"userData":[]}})"},
+         "success", LoginPopup::MSG_NOT_LOADED},
+        {"log-in error", "social", "", {200, ""}, "error", LoginPopup::MSG_SOCIAL_FAILED},
+        {"by e-mail: server error", "social", "orl_userid.php", {503, ""}, "success", LoginPopup::MSG_NO_ANSWER},
+        {"by device: server error", "social", "orl_get_device_userid.php", {503, ""}, "success",
+         LoginPopup::MSG_NO_ANSWER},
+        {"sign-up refused", "social", "orl_user_ios.php", {400, R"({"status":-1})"}, "success",
+         LoginPopup::MSG_NOT_LOADED},
+        {"new social player: load fails", "social", "load_user_data.php", {503, ""}, "success",
+         LoginPopup::MSG_NOT_LOADED},
+    };
+    const std::string token = "tok-road-5e1";
+    auto graph = storage.path() / "graph.json";
+    std::ofstream(graph) << R"({"me": {"id":"10000000000000000001","name":"Ann Lee","email":"ann@example.com"}})";
+    deviceSettings->set("social.graphFile", graph.string());
+    deviceSettings->set("social.accessToken", token);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.reply(json("orl_userid.php"), {200, "0"});
+        server.reply(json("orl_user_ios.php"), {200, R"({"status":0,"data":{}})"});
+        game::Main::resetForTests();
+        DataManager::resetForTests();
+        writePrefs("{\"userid\":\"777\"}");
+        deviceSettings->set("social.loginResult", c.loginResult);
+        server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
+        server.reply(json("orl_deviceid_insert.php"), {200, "0"});
+        server.reply(json("load_user_data.php"), {200, R"({"status":0,"data":{"userData":{"id":31}}})"});
+        main = startMain();
+        enter();
+        // On the social road the device has no guest account: a new social player.
+        if (std::string(c.button) == "social") server.reply(json("orl_get_device_userid.php"), {200, "0"});
+        if (*c.script) server.reply(json(c.script), c.reply);
+        click(std::string(c.button) == "guest" ? "mc_Fb_pop.btnPlayguest" : "mc_Fb_pop.btnFbLoginGame");
+        ASSERT_TRUE(pump([&] { return onChoice(); })) << game::Tracer::getOutput();
+        EXPECT_EQ(message(), c.message);
+        EXPECT_FALSE(main->login()->roadRunning());
+        EXPECT_FALSE(main->bNewUser);
+        EXPECT_FALSE(main->bGetUserDataCalled);
+        EXPECT_TRUE(main->fb_Session.empty());
+        EXPECT_TRUE(main->_user.isNull());
+        EXPECT_EQ(main->dataManager, nullptr);
+        EXPECT_EQ(DataManager::getInstance(), nullptr);
+        EXPECT_FALSE(social->isLoggedIn());
+        settle(50);
+        loop->advance(10);
+        EXPECT_FALSE(main->handedOver());
+
+        // The second try, as the returning guest, opens the game for it.
+        server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
+        server.reply(json("orl_deviceid_insert.php"), {200, "0"});
+        server.reply(json("load_user_data.php"), {200, R"({"status":0,"data":{"userData":{"id":31}}})"});
+        std::size_t loads = countOf("load_user_data.php");
+        click("mc_Fb_pop.btnPlayguest");
+        EXPECT_EQ(main->login()->message(), "") << "a new road clears the message";
+        ASSERT_TRUE(pump([&] { return main->handedOver(); })) << game::Tracer::getOutput();
+        EXPECT_FALSE(main->bNewUser);
+        EXPECT_EQ(main->first_section, game::Constants::SECTION_MY_BOUTIQUE);
+        EXPECT_EQ(countOf("load_user_data.php"), loads + 1);
+        auto load = requestsTo("load_user_data.php").back();
+        EXPECT_EQ(field(load, "user_id"), "777");
+        EXPECT_EQ(field(load, "session"), "null");
+        EXPECT_EQ(DataManager::getInstance()->fb_session, std::nullopt);
+    }
 }
 
 // --- the social-network road, through the device stand-in ---
@@ -217,7 +387,7 @@ struct SocialCase {
 };
 
 const char* kAnn = R"({"id":"10000000000000000001","name":"Ann Lee","first_name":"Ann",
-    "email":"ann@example.com","locale":"en_GB","link":"https://social.example/ann"})";
+    "email":"ann@example.com","birthday":"04/01/1990","locale":"en_GB","link":"https://social.example/ann"})";
 const char* kNoMail = R"({"id":"10000000000000000001","name":"Ann Lee","locale":"en_GB"})";
 
 TEST_F(LoginTest, SocialNetworkRoads) {
@@ -273,7 +443,8 @@ TEST_F(LoginTest, SocialNetworkRoads) {
         } else {
             ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == loads + 1; }));
             settle(50);
-            EXPECT_TRUE(busy());
+            // Busy until the hand-over, whose shell takes the popup away.
+            EXPECT_TRUE(busy() || main->handedOver());
             EXPECT_EQ(DataManager::user_id, c.userId);
             EXPECT_EQ(main->bNewUser, c.isNew);
             auto load = requestsTo("load_user_data.php").back();
@@ -301,8 +472,12 @@ TEST_F(LoginTest, SocialNetworkRoads) {
         EXPECT_EQ(journal->linesStartingWith("social login ").size() -
                       journal->linesStartingWith("social login -> ").size(),
                   c.logins);
-        // The token stays out of the trace log and of prefs.conf.
+        // The token stays out of the trace log and of prefs.conf, and so do
+        // the e-mail address and the birthday.
         EXPECT_EQ(game::Tracer::getOutput().find(token), std::string::npos);
+        EXPECT_EQ(game::Tracer::getOutput().find("ann@example.com"), std::string::npos);
+        EXPECT_EQ(game::Tracer::getOutput().find("ann%40example.com"), std::string::npos);
+        EXPECT_EQ(game::Tracer::getOutput().find("1990"), std::string::npos);
         EXPECT_EQ(prefsText(), "{\"userid\":\"777\"}");
     }
 }

@@ -17,8 +17,8 @@ TEST_F(MainTest, TheStartArtHoldsEveryInstanceTheCodeAsksFor) {
     for (const char* path : {"mcEnterApp", "mcEnterApp.btnFB", "mcEnterApp.btnFB.btnFbLogin", "mcEnterApp.mc_Privacy",
                              "mcEnterApp.mc_Terms", "mc_BGApp", "mc_Fb_pop", "mc_Fb_pop.mc_txt",
                              "mc_Fb_pop.btnPlayguest", "mc_Fb_pop.btnFbLoginGame", "mc_Fb_pop.btnClose",
-                             "mc_NotConnected", "mc_splash", "txtLog", "txtLogpush", "txtHeight", "txtWidth",
-                             "txtLog2"})
+                             "mc_Fb_pop.txtMessage", "mc_NotConnected", "mc_splash", "txtLog", "txtLogpush",
+                             "txtHeight", "txtWidth", "txtLog2"})
         EXPECT_NE(main->art(path), nullptr) << path;
     auto btn = main->art<rt::MovieClip>("mcEnterApp.btnFB");
     auto popup = main->art<rt::MovieClip>("mc_Fb_pop");
@@ -31,6 +31,8 @@ TEST_F(MainTest, TheStartArtHoldsEveryInstanceTheCodeAsksFor) {
     auto input = field->child<rt::TextField>("txtName");
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->type(), rt::TextFieldType::Input);
+    // The field takes as many characters as the server takes in a name.
+    EXPECT_EQ(input->maxChars(), int(game::Constants::NAME_MAX_CHARS));
     field->gotoAndStop(2);
     EXPECT_NE(field->child<rt::TextField>("txtName_dynamic"), nullptr);
     EXPECT_TRUE(art->warnings().empty());
@@ -136,7 +138,9 @@ TEST_F(MainTest, AfterTheHandOverTheHeartbeatPollsOneAtATimeAndMovesTheBanner) {
     StartupData::getInstance().bUserDataLoaded = true;
     loop->stepFrames(1);
     ASSERT_TRUE(main->handedOver());
-    // The poll starts on the frame after the hand-over.
+    // The poll starts on the frame after the hand-over: a check started in
+    // the hand-over's own frame would have reached the server by now.
+    settle(200);
     EXPECT_EQ(countOf("orlenz_heartbeat.php"), 1u);
 
     svtest::CannedReply slow{200, "1"};
@@ -221,12 +225,15 @@ TEST_F(MainTest, HandOverOfANewAndOfAReturningPlayer) {
     }
 }
 
-TEST_F(MainTest, HooksNotYetBuiltAreSkippedWithATraceLine) {
+TEST_F(MainTest, TheHandOverMakesTheShellAndEntersTheIntro) {
     auto main = startMain();
     StartupData::getInstance().bUserDataLoaded = true;
     loop->stepFrames(1);
     EXPECT_TRUE(main->handedOver());
-    EXPECT_TRUE(traced("the screen shell is not part of this build yet"));
+    ASSERT_TRUE(main->view);
+    EXPECT_EQ(main->current_section, "intro");
+    EXPECT_FALSE(main->art("mcEnterApp")->visible());
+    EXPECT_FALSE(traced("the screen shell is not part of this build yet"));
 }
 
 TEST_F(MainTest, TheHandOverTakesTheTokenOfALoggedInPlayer) {

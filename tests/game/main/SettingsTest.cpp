@@ -63,7 +63,7 @@ TEST(Settings, PointAtServerSetsEveryHostOrRefuses) {
         } else {
             EXPECT_FALSE(error.empty()) << c.url;
             // A refused address changes nothing.
-            EXPECT_EQ(s.protocol, "https://") << c.url;
+            EXPECT_EQ(s.protocol, Settings{}.protocol) << c.url;
             EXPECT_EQ(s.applicationHost, Settings{}.applicationHost) << c.url;
         }
     }
@@ -76,6 +76,7 @@ TEST(Settings, HttpProtocolIsHonouredOnlyForLoopbackHosts) {
     EXPECT_EQ(s->schemeFor(s->applicationHost), "http://");
     EXPECT_EQ(s->schemeFor(s->catalogHost), "https://");
     Settings secure;
+    secure.protocol = "https://";
     EXPECT_EQ(secure.schemeFor("127.0.0.1:7000"), "https://");
 }
 
@@ -108,7 +109,10 @@ TEST(Settings, MembersLeftOutKeepTheirDefaults) {
     Settings d;
     EXPECT_EQ(s->applicationHost, "only.example");
     EXPECT_EQ(s->resourceHost, d.resourceHost);
-    EXPECT_EQ(s->protocol, "https://");
+    EXPECT_EQ(s->protocol, "http://");
+    // A host that is not loopback is reached over https all the same.
+    EXPECT_EQ(s->schemeFor(s->applicationHost), "https://");
+    EXPECT_EQ(s->schemeFor(s->resourceHost), "http://");
     EXPECT_EQ(s->deviceJson, "{}");
 }
 
@@ -153,7 +157,11 @@ TEST(Settings, TheShippedDefaultFileIsValid) {
     std::string error;
     auto s = Settings::load(std::string(SV_SOURCE_DIR) + "/config/settings.json", &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->protocol, "https://");
+    // Out of the box the game looks for the local server where it listens without options.
+    for (const auto* host : {&s->applicationHost, &s->resourceHost, &s->pictureHost, &s->catalogHost}) {
+        EXPECT_EQ(*host, "127.0.0.1:8080");
+        EXPECT_EQ(s->schemeFor(*host), "http://");
+    }
 }
 
 } // namespace

@@ -48,7 +48,16 @@ TEST_F(ClosetText, BothRoadsAgreeWithTheRecordParser) {
         R"([{"Item_ID":2,"Cat_Name":"s","Item_Name":{"nested":[1,2]},"Item_Desc":[{"a":1}]},[{"Cat_Name":"inner"}]])",
         R"([{"Item_ID":true,"Cat_Name":false,"Item_Name":null},{"Item_ID":null,"Cat_Name":"ok","dressuplook_swf":null}])",
         R"([{"Cat_Name":"dup","Item_ID":1,"Item_ID":2}])",
+        // A later value that is a list or an object replaces the earlier one.
+        R"([{"Cat_Name":"tops","Item_ID":4,"Item_Name":"n","Cat_Name":[1]}])",
+        R"([{"Cat_Name":"tops","Item_ID":4,"Item_Name":"n","Closet_category_ID":2,"Item_ID":{"a":1},"Item_Name":[],"Closet_category_ID":[0]}])",
+        // Whole values near the 64-bit limits are held there as the record parser holds them.
+        R"([{"Cat_Name":"a","Item_ID":9.21e18,"Closet_category_ID":-9.21e18},{"Cat_Name":"b","Item_ID":9.2e18}])",
+        R"([{"Cat_Name":"a","Item_ID":9223372036854775807,"Closet_category_ID":-9223372036854775808},{"Cat_Name":"b","Item_ID":1e-400}])",
     };
+    // As deep as the document reader goes, with an item on the way.
+    texts.push_back("[{\"Cat_Name\":\"x\"}," + std::string(rt::JsonValue::kMaxDepth - 1, '[') +
+                    std::string(rt::JsonValue::kMaxDepth, ']'));
     for (const auto& t : texts) {
         auto expected = describe(byDocument(t));
         EXPECT_EQ(describe(game::ClosetReader::read(t)), expected) << t;
@@ -62,6 +71,10 @@ TEST_F(ClosetText, FaultyTextsAreRefusedWithAReason) {
         "[{\"Cat_Name\":\"a\"]", "[01]", "[1.]", "[-]", "[.5]", "[1e]", "[tru]", "[{\"Cat_Name\":\"bad \\x\"}]",
         "[{\"Cat_Name\":\"ctl \x01\"}]", "[{\"Cat_Name\":\"lone \\ud83d\"}]", "[{\"Cat_Name\":\"\xc3\"}]",
         "[{\"Cat_Name\":\"\xed\xa0\x80\"}]", "[{\"Cat_Name\":\"\xc0\xaf\"}]", "[{\"Cat_Name\":\"\\u12\"}]",
+        // Beyond a double's range, past the document reader's depth, after a NUL.
+        "[{\"Cat_Name\":\"a\",\"Item_ID\":1e400}]", "[{\"Cat_Name\":\"a\",\"Item_ID\":-1" + std::string(400, '0') + "}]",
+        "[" + std::string(rt::JsonValue::kMaxDepth, '[') + std::string(rt::JsonValue::kMaxDepth + 1, ']'),
+        std::string("[]\0junk", 7), std::string("[{\"Cat_Name\":\"a\"}]\0", 19),
     };
     for (const auto& t : texts) {
         std::string why;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 
 using game::Constants;
@@ -133,6 +135,24 @@ TEST_F(DecorRecords, InstanceKeysStayOffTheArticleAndExtrasStayOn) {
     EXPECT_EQ(bare->id, 0);
     EXPECT_TRUE(std::isnan(bare->x_pos)) << "an unset position is not a number";
     EXPECT_DOUBLE_EQ(bare->scale, -2);
+}
+
+// Every key without a field of its own goes to the extras: a record with
+// very many of them costs its size, not its size squared (which takes well
+// over ten seconds here).
+TEST_F(DecorRecords, ARecordWithManyExtraKeysParsesInLinearTime) {
+    const int n = 100000;
+    std::string text = R"({"decorId":3,"filename":"Rug01")";
+    for (int i = 0; i < n; ++i) text += ",\"x" + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    auto o = parse(text);
+    auto start = std::chrono::steady_clock::now();
+    auto d = Decor::parseServerData(o);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(d->id, 3);
+    EXPECT_EQ(d->extras.size(), std::size_t(n));
+    EXPECT_EQ(d->extras["x77777"].asInt(), 77777);
 }
 
 TEST_F(DecorRecords, OwnedPiecesAreCountedByFloor) {

@@ -8,7 +8,10 @@
 #include "data/DataManager.h"
 #include "data/StartupData.h"
 #include "main/Main.h"
+#include "data/LooseRead.h"
 #include "user_boutique/CleanupController.h"
+
+#include <limits>
 
 using game::DressingRoom;
 
@@ -109,6 +112,13 @@ TEST_F(UserDataState, TrackedEventRules) {
 TEST_F(UserDataState, GlamduelNoviceFromTracksAndStore) {
     const char* data = R"({"third_party_id":"g","visits":5,"tracks":[{"event":"visit","target":"glamduel","count":5}]})";
     EXPECT_TRUE(start(data)->new_to_glamduel) << "nothing stored: counted as the first glamduel visit";
+    // With enough glamduel visits stored, the tracked visits alone decide.
+    game::CookieManager::saveValue(game::CookieManager::GLAMDUEL_VISITS, std::int64_t(3));
+    for (auto [count, novice] : std::vector<std::pair<int, bool>>{{0, true}, {2, true}, {3, false}, {9, false}}) {
+        auto ud = start(R"({"third_party_id":"g","visits":5,"tracks":[{"event":"visit","target":"glamduel","count":)" +
+                        std::to_string(count) + "}]}");
+        EXPECT_EQ(ud->new_to_glamduel, novice) << count;
+    }
     game::CookieManager::saveValue(game::CookieManager::GLAMDUEL_VISITS, std::int64_t(3));
     EXPECT_FALSE(start(data)->new_to_glamduel);
     game::CookieManager::saveValue(game::CookieManager::GLAMDUEL_VISITS, std::int64_t(2));
@@ -187,6 +197,56 @@ TEST_F(UserDataState, LooseValuesTable) {
         SCOPED_TRACE(c.data);
         c.check(*ud);
     }
+}
+
+// Server numbers at or past the 64-bit limits are held within the amounts'
+// bound when read, so that what the game withholds, adds or subtracts from
+// them never wraps around (a sanitized build reports no overflow either).
+TEST_F(UserDataState, NumbersNearTheLimitsAreHeldWhenRead) {
+    const std::int64_t cap = game::loose::kMaxAmount;
+    const std::int64_t jewels = game::CleanupController::total_jewels();
+    struct Case {
+        const char* data;
+        std::function<void(const game::UserData&)> check;
+    };
+    std::vector<Case> cases = {
+        // A first visit withholds the starting cash from the shown balance.
+        {R"({"visits":1,"coins":-9223372036854775808})",
+         [&](auto& u) {
+             EXPECT_EQ(u.actual_fcash, -cap);
+             EXPECT_EQ(u.fcash, -cap - game::Constants::STARTING_CASH);
+         }},
+        {R"({"visits":1,"coins":-1e300})", [&](auto& u) { EXPECT_EQ(u.fcash, -cap - game::Constants::STARTING_CASH); }},
+        {R"({"visits":"9223372036854775807","coins":"1e300","points":9.3e18,"level":-9.3e18,"votes":"1e400"})",
+         [&](auto& u) {
+             EXPECT_EQ(u.visits, cap);
+             EXPECT_EQ(u.fcash, cap);
+             EXPECT_EQ(u.points, cap);
+             EXPECT_EQ(u.level, -cap);
+             EXPECT_EQ(u.week_votes, cap);
+         }},
+        {R"({"visits":5,"coins":100,"multiDayReward":{"consecutiveDays":-9223372036854775808,"receivedReward":false},
+            "tracks":[{"event":"visit","target":"paris","count":-9223372036854775808}]})",
+         [&](auto& u) {
+             EXPECT_EQ(u.three_day_reward_days, -cap);
+             EXPECT_TRUE(u.paris_welcome);
+             EXPECT_EQ(u.fcash, 100);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        c.check(*start(c.data));
+    }
+    game::CleanupController::total_jewels() = jewels;
+    start(R"({"cleanupRewards":-9223372036854775808})");
+    EXPECT_EQ(game::CleanupController::total_jewels(), jewels + cap);
+    // The visit counts kept in the local store are held the same way.
+    game::CookieManager::saveValue(game::CookieManager::GLAMDUEL_VISITS, std::numeric_limits<std::int64_t>::max());
+    game::CookieManager::saveValue(game::CookieManager::LAST_VISIT, game::UserData::todayText());
+    game::CookieManager::saveValue(game::CookieManager::VISITS_TODAY, std::numeric_limits<std::int64_t>::max());
+    auto ud = start(R"({"visits":5})");
+    EXPECT_EQ(ud->visits_today, cap + 1);
+    EXPECT_FALSE(ud->new_to_glamduel);
 }
 
 TEST_F(UserDataState, TeamIsLookedUpInTheTeamList) {
@@ -303,15 +363,15 @@ TEST_F(UserDataState, CleanupJewelsAndTheBoutiqueFlagsHook) {
     EXPECT_EQ(game::CleanupController::total_jewels(), 16);
 }
 
-TEST_F(UserDataState, DataThatAreNoObjectStillOpenTheGame) {
-    for (const char* data : {"[]", "null", "\"text\"", "7"}) {
-        game::StartupData::getInstance().bUserDataLoaded = false;
-        auto ud = start(data);
-        EXPECT_TRUE(ud->bUserDataLoaded()) << data;
-        EXPECT_EQ(ud->uid, 0) << data;
-        EXPECT_TRUE(ud->first_time_visit()) << data;
-        EXPECT_EQ(ud->fcash, -game::Constants::STARTING_CASH) << data;
-    }
+TEST_F(UserDataState, TheDressingRoomIsToldOfAClosetOnlyWhenTheDataHoldOne) {
+    DressingRoom::resetForTests();
+    start(R"({"visits":4})");
+    EXPECT_EQ(DressingRoom::closets_sorted(), 0u) << "no closet: the dressing room is not told";
+    auto ud = start(R"({"visits":4,"closet":"[]"})");
+    EXPECT_EQ(DressingRoom::closets_sorted(), 1u) << "an empty closet is handed over all the same";
+    ASSERT_TRUE(ud->closet);
+    EXPECT_TRUE(ud->closet->empty());
+    EXPECT_EQ(DressingRoom::closet_count(), 0u);
 }
 
 TEST_F(UserDataState, FirstVisitAndDailyRefresh) {

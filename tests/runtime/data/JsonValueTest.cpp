@@ -137,8 +137,11 @@ TEST(JsonValueTest, TopLevelScalarsAndArrays) {
 }
 
 TEST(JsonValueTest, MalformedTextIsAnErrorNotACrash) {
+    using namespace std::string_literals;
+    // A NUL is no JSON byte: nothing after it may be dropped unseen.
     const std::string cases[] = {"", "   ", "{", "[1,]", "{\"a\":}", "nul", "1 2", "\"\\x\"", "\"\xff\"",
-                                 "{\"a\" 1}", "'a'", "[1]]", "NaN"};
+                                 "{\"a\" 1}", "'a'", "[1]]", "NaN", "{\"status\":0}\0junk"s, "[1]\0"s,
+                                 "\0"s, "\"a\0b\""s, "{\"a\0\":1}"s};
     for (const auto& text : cases) {
         std::string error;
         EXPECT_FALSE(JsonValue::parse(text, &error).has_value()) << text;
@@ -182,6 +185,24 @@ TEST(JsonValueTest, BuildingOnlyTouchesTheRightKind) {
     EXPECT_TRUE(o.remove("a"));
     EXPECT_FALSE(o.remove("a"));
     EXPECT_EQ(o.dump(), "{\"b\":2}");
+    // Past a few members lookups go through the object's index: it follows
+    // replacements in place, removals and the members appended after them.
+    JsonValue big = JsonValue::object();
+    for (int i = 0; i < 40; ++i) big.set("m" + std::to_string(i), i);
+    big.set("m3", "three");
+    EXPECT_TRUE(big.remove("m0"));
+    big.set("m0", "back");
+    EXPECT_EQ(big.size(), 40u);
+    EXPECT_EQ(big.members()[2].first, "m3");
+    EXPECT_EQ(big["m3"].string(), "three");
+    EXPECT_EQ(big.members().back().first, "m0");
+    EXPECT_EQ(big["m0"].string(), "back");
+    EXPECT_EQ(big["m39"].asInt(), 39);
+    EXPECT_FALSE(big.has("m40"));
+    JsonValue copy = big;
+    copy.set("m39", "copied");
+    EXPECT_EQ(copy["m39"].string(), "copied");
+    EXPECT_EQ(big["m39"].asInt(), 39);
     EXPECT_EQ(JsonValue(std::uint64_t(18446744073709551615ULL)).asText(), "18446744073709551615");
     EXPECT_EQ(JsonValue(std::size_t(3)).dump(), "3");
     EXPECT_EQ(JsonValue(-5LL).asInt(), -5);

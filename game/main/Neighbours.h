@@ -1,0 +1,50 @@
+#pragma once
+// The calls the start-up, the shell, the sections and the clock make into
+// screens that are built elsewhere: the two top bars, the tip popups, the
+// notice queue, the Paris city, the New York city's free-item button and the
+// free-item popup. Each is a slot that the part of the game owning it plugs
+// in when it exists; a call to an empty slot writes a trace line saying so,
+// and nothing is made up in its place.
+#include <functional>
+#include <string>
+
+namespace game {
+
+class Neighbours {
+public:
+    static Neighbours& get();
+    void resetForTests() { *this = Neighbours(); }
+
+    // The left top bar: set_selected of a tab ("city", "dressing_room",
+    // "runway", "my_boutique"), or "" for none.
+    std::function<void(const std::string& tab)> selectLeftTab;
+    // The right top bar: RightMenu, shown or hidden.
+    std::function<void(bool shown)> rightMenu;
+    // Both top bars: set_active (true) or set_inactive (false).
+    std::function<void(bool active)> setBarsActive;
+    // The right top bar's weekly clock: display_time and reload_challenge.
+    std::function<void(const std::string& text, long long secondsLeft)> displayTime;
+    std::function<void()> reloadChallenge;
+    // The right top bar's daily countdown text.
+    std::function<std::string()> dailyCountdownText;
+    // display_popup of the tip popups.
+    std::function<void(const std::string& key)> displayTip;
+    // clear_notifications of the notice queue.
+    std::function<void()> clearNotifications;
+    // track_visit of the Paris city.
+    std::function<void()> parisTrackVisit;
+    // The New York city's free-item button (show or hide) and the free-item popup.
+    std::function<void(bool shown)> cityFreeItemButton;
+    std::function<void()> openFreeItemPopup;
+    // The popup "alert" with a text (the popup manager).
+    std::function<void(const std::string& text)> alert;
+
+    // Runs the slot, or writes a trace line naming `what` when it is empty.
+    template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {
+        if (slot) slot(std::forward<A>(args)...);
+        else missing(what);
+    }
+    static void missing(const char* what);
+};
+
+} // namespace game
