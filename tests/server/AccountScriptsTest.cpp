@@ -25,9 +25,10 @@ TEST_F(AccountScripts, GuestRoadRegistersRenamesAndFindsTheDevice) {
 TEST_F(AccountScripts, NamesAreCountedInCharactersUpToTheNicknameFieldsLimit) {
     std::string wide;
     for (int i = 0; i < 32; ++i) wide += "%E5%90%8D"; // 32 characters, 96 bytes
-    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091046&name=" + wide))->body, "1");
-    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(32, 'a')))->body, "1");
-    auto r = s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(33, 'a')));
+    const std::string key = "&client_key=" + TestServer::keyFor("5091046");
+    EXPECT_EQ(s.get(J("orl_deviceid_insert.php?device_id=5091046&name=" + wide + key))->body, "1");
+    EXPECT_EQ(s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(32, 'a') + key))->body, "1");
+    auto r = s.get(J("orl_name_update.php?user_id=5091046&name=" + std::string(33, 'a') + key));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400);
     EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=5091046"))->body, "5091046#" + std::string(32, 'a'));
