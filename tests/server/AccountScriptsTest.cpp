@@ -249,34 +249,30 @@ TEST(GuestSecret, AnUpgradeNeedsTheGuestsSecret) {
 }
 
 // A database of guests made before secrets were kept keeps working: the
-// first request with a secret makes it the guest's. Until the server
-// requires secrets, a guest that has none stored also passes without one;
-// once it has one, never.
+// first request with a secret makes it the guest's; without one, or with
+// another one after that, the guest is refused.
 TEST(GuestSecret, AnOlderGuestsFirstSecretBecomesItsOwn) {
-    for (bool require : {true, false}) {
-        SCOPED_TRACE(require ? "secrets required" : "secrets not yet required");
-        TestServer s(Options{.requireClientKey = require});
-        auto old = s.get(J("orl_deviceid_insert.php?device_id=630001&name=Old"));
-        ASSERT_TRUE(old);
-        EXPECT_EQ(old->body, require ? "-9999" : "1") << "a registration without a secret";
-        if (require) {
-            ASSERT_EQ(s.get(J("orl_deviceid_insert.php?device_id=630001&name=Old&client_key=" + std::string(32, 'a')))->body, "1");
-            s.server->database().transaction(
-                [](Tx& tx) { tx.exec("UPDATE accounts SET client_key_hash = NULL WHERE user_key = '630001'"); });
-        }
-        Form none = {{"user_id", "630001"}, {"session", "null"}};
-        EXPECT_EQ(s.status(J("get_user_balances.php"), none), require ? -9999 : 0);
-        Form first = none, second = none;
-        first["client_key"] = TestServer::keyFor("630001");
-        second["client_key"] = std::string(40, 'b');
-        EXPECT_EQ(s.status(J("get_a_list.php"), first), 0) << "a read sets it too";
-        EXPECT_EQ(s.status(J("get_user_balances.php"), first), 0);
-        EXPECT_EQ(s.status(J("get_user_balances.php"), second), -9999);
-        EXPECT_EQ(s.status(J("get_user_balances.php"), none), -9999);
-        Form tooShort = none;
-        tooShort["client_key"] = "abc";
-        EXPECT_EQ(s.post(J("get_user_balances.php"), tooShort)->status, 400);
-    }
+    TestServer s;
+    auto keyless = s.get(J("orl_deviceid_insert.php?device_id=630001&name=Old"));
+    ASSERT_TRUE(keyless);
+    EXPECT_EQ(keyless->body, "-9999") << "a registration without a secret";
+    EXPECT_EQ(s.get(J("orl_get_device_userid.php?device_id=630001"))->body, "0");
+    // A guest as the server kept it before: no secret stored.
+    s.server->database().transaction([](Tx& tx) {
+        tx.exec("INSERT INTO accounts (user_key, kind, device_id, name, coins, created_ms) "
+                "VALUES ('630001', 'guest', '630001', 'Old', 2000, 0)");
+    });
+    Form none = {{"user_id", "630001"}, {"session", "null"}};
+    EXPECT_EQ(s.status(J("get_user_balances.php"), none), -9999);
+    Form first = none, second = none, tooShort = none;
+    first["client_key"] = TestServer::keyFor("630001");
+    second["client_key"] = std::string(40, 'b');
+    tooShort["client_key"] = "abc";
+    EXPECT_EQ(s.post(J("get_user_balances.php"), tooShort)->status, 400);
+    EXPECT_EQ(s.status(J("get_a_list.php"), first), 0) << "a read sets it too";
+    EXPECT_EQ(s.status(J("get_user_balances.php"), first), 0);
+    EXPECT_EQ(s.status(J("get_user_balances.php"), second), -9999);
+    EXPECT_EQ(s.status(J("get_user_balances.php"), none), -9999);
 }
 
 // A look list of another player names that player in a field of its own;

@@ -39,7 +39,6 @@ struct Options {
     std::string dbPath = ":memory:";
     std::string dataDir;
     int threads = 8;
-    bool requireClientKey = true;
     int idleMs = 5000;
     int requestMs = 5000;
 };
@@ -55,7 +54,6 @@ public:
         config.clock = &clock;
         config.dataDir = options.dataDir;
         config.threads = options.threads;
-        config.requireClientKey = options.requireClientKey;
         config.idleMs = options.idleMs;
         config.requestMs = options.requestMs;
         server = std::make_unique<Server>(config);
