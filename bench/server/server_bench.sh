@@ -21,7 +21,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 identity=$("$tool" prepare "$work/bench.db")
 port=$(free_port)
-"$server_exe" --port "$port" --db "$work/bench.db" --social-secret bench-secret --require-client-key \
+"$server_exe" --port "$port" --db "$work/bench.db" --social-secret bench-secret \
   >"$work/server.out" 2>"$work/server.err" &
 pids+=($!)
 bare_port=$(free_port)

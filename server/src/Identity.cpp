@@ -88,24 +88,17 @@ std::string clientKeyHash(std::string_view key) {
 
 void checkGuestKey(const Tx& tx, const ScriptContext& c, std::int64_t account) {
     auto key = readClientKey(c.fields);
-    auto stored = tx.queryText("SELECT client_key_hash FROM accounts WHERE id = ?", account);
-    if (!key) {
-        if (stored || c.config.requireClientKey) throw ScriptError(code::kNoSession, "the guest's secret is missing");
-        return;
-    }
+    if (!key) throw ScriptError(code::kNoSession, "the guest's secret is missing");
     std::string hash = clientKeyHash(*key);
+    auto stored = tx.queryText("SELECT client_key_hash FROM accounts WHERE id = ?", account);
     if (stored) {
         if (!sameSecret(hash, *stored)) throw ScriptError(code::kNoSession, "not the guest's secret");
         return;
     }
-    // A guest from before secrets were kept: the first secret it sends is its own.
-    auto claim = [&](const Tx& w) {
-        w.exec("UPDATE accounts SET client_key_hash = ? WHERE id = ? AND client_key_hash IS NULL", hash, account);
-        auto now = w.queryText("SELECT client_key_hash FROM accounts WHERE id = ?", account);
-        return now && sameSecret(hash, *now);
-    };
-    if (tx.readOnly()) throw NeedsWrite(); // the read is done again as a write
-    if (!claim(tx)) throw ScriptError(code::kNoSession, "not the guest's secret");
+    // A guest from before secrets were kept: the first secret it sends is
+    // its own. The read that finds it is done again as a write.
+    if (tx.readOnly()) throw NeedsWrite();
+    tx.exec("UPDATE accounts SET client_key_hash = ? WHERE id = ? AND client_key_hash IS NULL", hash, account);
 }
 
 Caller requireCaller(const Tx& tx, const ScriptContext& c) {

@@ -40,8 +40,7 @@ std::optional<std::string> readClientKey(const Fields& fields);
 std::string clientKeyHash(std::string_view key);
 // ScriptError -9999 unless the request carries the guest's own secret. A
 // guest made before secrets were kept has none stored: its first request
-// with one sets it; without one it passes only while the server does not
-// require secrets (ServerConfig::requireClientKey).
+// with one sets it.
 void checkGuestKey(const Tx& tx, const ScriptContext& c, std::int64_t account);
 
 // The token the social-network stand-in issues to the player with that

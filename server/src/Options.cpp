@@ -32,9 +32,6 @@ bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
                    "The game's settings file, whose device setting social.tokenSecret is the secret when no other "
                    "is given")
         ->capture_default_str();
-    app.add_flag("--require-client-key", c.requireClientKey,
-                 "Refuse a guest request without the guest's secret client_key, also for a guest that has none "
-                 "stored yet");
     app.add_flag("--enable-faults", c.faultsEnabled, "Allow faults on demand (loopback only)");
     app.add_option("--fault", c.faultSpecs, "SCRIPT=MODE[:VALUE][@COUNT], e.g. buy_item.php=status:-1032")
         ->type_name("SPEC");

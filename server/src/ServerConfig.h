@@ -19,9 +19,6 @@ struct ServerConfig {
     // player's token; a social player's `session` must be the token of its
     // own social id (socialTokenFor). None is built in (see Options.cpp).
     std::string socialSecret;
-    // Refuse (-9999) a guest request without the guest's secret
-    // `client_key`, also for a guest that has none stored yet.
-    bool requireClientKey = false;
     // Faults on demand (tests only; refused off loopback).
     bool faultsEnabled = false;
     std::vector<std::string> faultSpecs;

@@ -291,7 +291,7 @@ void addAccountScripts(ScriptTable& t) {
         std::string name = readName(c.fields, "name");
         std::string pic = readAddress(c.fields, "profile_pic");
         auto key = readClientKey(c.fields);
-        if (!key && c.config.requireClientKey) throw ScriptError(code::kNoSession, "a guest needs its secret");
+        if (!key) throw ScriptError(code::kNoSession, "a guest needs its secret");
         return c.db.transaction([&](Tx& tx) {
             if (findAccount(tx, device)) return bareJson(0);
             std::int64_t id = createAccount(tx, device, true, name, device, c.now);
