@@ -50,18 +50,22 @@ Reply errorReply(ReplyForm form, int status, std::string_view message, int http)
 
 std::string xmlEscape(std::string_view raw) {
     // Well-formed text only, without the control characters XML forbids.
-    std::string text = validUtf8(raw) ? std::string(raw) : mendUtf8(raw);
+    std::string mended;
+    if (!validUtf8(raw)) {
+        mended = mendUtf8(raw);
+        raw = mended;
+    }
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+    out.reserve(raw.size() + 16);
+    for (char c : raw) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
-        default: out += c;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
         }
     }
     return out;
