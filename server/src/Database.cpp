@@ -159,7 +159,9 @@ std::unique_ptr<Connection> Database::open(bool readOnly) const {
     conn->exec("PRAGMA foreign_keys = ON;");
     if (!memory_) {
         // Checkpoints are the checkpoint thread's work, not a commit's.
-        conn->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;");
+        // A WAL started over is cut back to 16 MB.
+        conn->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
+                   "PRAGMA journal_size_limit = 16777216;");
         if (readOnly) conn->exec("PRAGMA query_only = 1;");
     }
     return conn;
@@ -192,7 +194,7 @@ Database::~Database() {
 
 void Database::checkpointLoop() {
     std::unique_lock lock(stopMutex_);
-    while (!stopSignal_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    while (!stopSignal_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
         lock.unlock();
         checkpoint();
         lock.lock();
@@ -203,8 +205,18 @@ bool Database::checkpoint() {
     if (memory_) return false;
     std::lock_guard lock(checkpointMutex_);
     // PASSIVE waits for nobody: it copies what no reader still needs.
-    return sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
-           SQLITE_OK;
+    int frames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    if (rc != SQLITE_OK) return false;
+    // Under a steady stream of writes the copy never catches up with the
+    // end of the WAL, and SQLite starts the WAL over only once it has: it
+    // would grow without end. Once it is long, the rest (what came since the
+    // pass above) is copied between two writes.
+    if (frames > kRestartFrames) {
+        std::lock_guard writes(writeMutex_);
+        rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return rc == SQLITE_OK;
 }
 
 Database::Reader::Reader(Database& d) : db(d) {

@@ -9,6 +9,8 @@
 // database has one connection, and its reads wait for it). WAL checkpoints
 // run on a thread of their own, never inside a request.
 
+#include "FairMutex.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -202,7 +204,7 @@ public:
     void execScript(std::string_view sql);
 
     // Copies the WAL into the database file now (the checkpoint thread does
-    // it every second); false for an in-memory database.
+    // it four times a second); false for an in-memory database.
     bool checkpoint();
 
 private:
@@ -215,7 +217,7 @@ private:
         Reader& operator=(const Reader&) = delete;
         Database& db;
         Connection* conn = nullptr;
-        std::unique_lock<std::mutex> memoryLock;
+        std::unique_lock<FairMutex> memoryLock;
     };
 
     static void begin(Connection& conn, bool immediate);
@@ -227,7 +229,7 @@ private:
     std::string path_;
     bool memory_;
     std::unique_ptr<Connection> writer_;
-    std::mutex writeMutex_;
+    FairMutex writeMutex_;
 
     std::mutex poolMutex_;
     std::condition_variable poolFree_;
@@ -235,6 +237,10 @@ private:
     std::vector<Connection*> idle_;
     std::size_t maxReaders_;
 
+    // The checkpoint thread's period, and the WAL length (in pages) from
+    // which it copies the WAL's end between two writes.
+    static constexpr int kCheckpointMs = 250;
+    static constexpr int kRestartFrames = 4096;
     std::unique_ptr<Connection> checkpointer_;
     std::mutex checkpointMutex_;
     std::mutex stopMutex_;

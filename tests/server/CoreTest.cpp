@@ -293,3 +293,34 @@ TEST_F(DatabaseTest, AnInMemoryReadMayNotWriteEither) {
 
 } // namespace
 } // namespace svs
+
+namespace svs {
+namespace {
+
+// Under a steady stream of writes the WAL still starts over: it stays
+// bounded instead of growing with every write of the run.
+TEST(DatabaseFile, TheWalStaysBoundedUnderSteadyWrites) {
+    auto path = std::filesystem::temp_directory_path() / ("sv_db_wal_" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    {
+        Database db(path.string());
+        migrate(db);
+        db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('n', '0')"); });
+        std::uintmax_t largest = 0;
+        int writes = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+            db.transaction([&](Tx& tx) { tx.exec("UPDATE meta SET value = ? WHERE key = 'n'", std::to_string(++writes)); });
+            std::error_code ec;
+            if (writes % 256 == 0) largest = std::max(largest, std::filesystem::file_size(path.string() + "-wal", ec));
+        }
+        ASSERT_GT(writes, 2000);
+        // Every write adds at least a page; never started over, the WAL
+        // would hold them all.
+        EXPECT_LT(largest, static_cast<std::uintmax_t>(writes) * 4096 / 2) << writes << " writes";
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+} // namespace
+} // namespace svs
