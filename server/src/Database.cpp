@@ -167,9 +167,9 @@ std::unique_ptr<Connection> Database::open(bool readOnly) const {
     return conn;
 }
 
-Database::Database(const std::string& path, int readers)
+Database::Database(const std::string& path, int readers, int walRestartPages)
     : path_(path), memory_(path == ":memory:" || path.empty()),
-      maxReaders_(static_cast<std::size_t>(readers < 1 ? 1 : readers)) {
+      maxReaders_(static_cast<std::size_t>(readers < 1 ? 1 : readers)), walRestartPages_(walRestartPages) {
     writer_ = open(false);
     if (!memory_) {
         checkpointer_ = open(false);
@@ -212,7 +212,7 @@ bool Database::checkpoint() {
     // end of the WAL, and SQLite starts the WAL over only once it has: it
     // would grow without end. Once it is long, the rest (what came since the
     // pass above) is copied between two writes.
-    if (frames > kRestartFrames) {
+    if (frames > walRestartPages_) {
         std::lock_guard writes(writeMutex_);
         rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }

@@ -144,8 +144,10 @@ private:
 class Database {
 public:
     // Opens (creating when missing) the database at path; ":memory:" for a
-    // private in-memory one. Up to `readers` reads run at once.
-    explicit Database(const std::string& path, int readers = 16);
+    // private in-memory one. Up to `readers` reads run at once. Once the WAL
+    // holds more than `walRestartPages`, the checkpoint thread copies its end
+    // between two writes so that it starts over.
+    explicit Database(const std::string& path, int readers = 16, int walRestartPages = 16384);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -237,10 +239,9 @@ private:
     std::vector<Connection*> idle_;
     std::size_t maxReaders_;
 
-    // The checkpoint thread's period, and the WAL length (in pages) from
-    // which it copies the WAL's end between two writes.
+    // The checkpoint thread's period.
     static constexpr int kCheckpointMs = 250;
-    static constexpr int kRestartFrames = 4096;
+    int walRestartPages_;
     std::unique_ptr<Connection> checkpointer_;
     std::mutex checkpointMutex_;
     std::mutex stopMutex_;

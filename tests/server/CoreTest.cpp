@@ -303,7 +303,7 @@ TEST(DatabaseFile, TheWalStaysBoundedUnderSteadyWrites) {
     auto path = std::filesystem::temp_directory_path() / ("sv_db_wal_" + std::to_string(::getpid()) + ".db");
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
     {
-        Database db(path.string());
+        Database db(path.string(), 4, 1024);
         migrate(db);
         db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('n', '0')"); });
         std::uintmax_t largest = 0;
