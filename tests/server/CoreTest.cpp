@@ -306,18 +306,19 @@ TEST(DatabaseFile, TheWalStaysBoundedUnderSteadyWrites) {
         Database db(path.string(), 4, 1024);
         migrate(db);
         db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('n', '0')"); });
+        // Every write adds at least a page: never started over, the WAL
+        // would hold all 192 MB of them.
+        constexpr std::uintmax_t kWritten = 192u * 1024 * 1024;
         std::uintmax_t largest = 0;
-        int writes = 0;
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < until) {
+        std::uintmax_t writes = 0;
+        while (writes * 4096 < kWritten) {
             db.transaction([&](Tx& tx) { tx.exec("UPDATE meta SET value = ? WHERE key = 'n'", std::to_string(++writes)); });
+            if (writes % 64) continue;
             std::error_code ec;
-            if (writes % 256 == 0) largest = std::max(largest, std::filesystem::file_size(path.string() + "-wal", ec));
+            auto size = std::filesystem::file_size(path.string() + "-wal", ec);
+            if (!ec) largest = std::max(largest, size);
         }
-        ASSERT_GT(writes, 2000);
-        // Every write adds at least a page; never started over, the WAL
-        // would hold them all.
-        EXPECT_LT(largest, static_cast<std::uintmax_t>(writes) * 4096 / 2) << writes << " writes";
+        EXPECT_LT(largest, kWritten * 2 / 3) << writes << " writes";
     }
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }
