@@ -210,9 +210,16 @@ bool Database::checkpoint() {
     if (rc != SQLITE_OK) return false;
     // Under a steady stream of writes the copy never catches up with the
     // end of the WAL, and SQLite starts the WAL over only once it has: it
-    // would grow without end. Once it is long, the rest (what came since the
-    // pass above) is copied between two writes.
+    // would grow without end. Once it is long, more passes copy what came
+    // meanwhile until little is left, and that little is copied between two
+    // writes (a short wait for them: little to copy and to sync).
     if (frames > walRestartPages_) {
+        for (int pass = 0; pass < 8; ++pass) {
+            int before = frames;
+            rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            if (rc != SQLITE_OK) return false;
+            if (frames - before < kSmallRest) break;
+        }
         std::lock_guard writes(writeMutex_);
         rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }

@@ -239,8 +239,10 @@ private:
     std::vector<Connection*> idle_;
     std::size_t maxReaders_;
 
-    // The checkpoint thread's period.
+    // The checkpoint thread's period, and what may be left to copy between
+    // two writes (in pages).
     static constexpr int kCheckpointMs = 250;
+    static constexpr int kSmallRest = 256;
     int walRestartPages_;
     std::unique_ptr<Connection> checkpointer_;
     std::mutex checkpointMutex_;
