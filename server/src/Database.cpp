@@ -159,9 +159,7 @@ std::unique_ptr<Connection> Database::open(bool readOnly) const {
     conn->exec("PRAGMA foreign_keys = ON;");
     if (!memory_) {
         // Checkpoints are the checkpoint thread's work, not a commit's.
-        // A WAL started over is cut back to 16 MB.
-        conn->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
-                   "PRAGMA journal_size_limit = 16777216;");
+        conn->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;");
         if (readOnly) conn->exec("PRAGMA query_only = 1;");
     }
     return conn;

@@ -9,8 +9,6 @@
 // database has one connection, and its reads wait for it). WAL checkpoints
 // run on a thread of their own, never inside a request.
 
-#include "FairMutex.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -219,7 +217,7 @@ private:
         Reader& operator=(const Reader&) = delete;
         Database& db;
         Connection* conn = nullptr;
-        std::unique_lock<FairMutex> memoryLock;
+        std::unique_lock<std::mutex> memoryLock;
     };
 
     static void begin(Connection& conn, bool immediate);
@@ -231,7 +229,7 @@ private:
     std::string path_;
     bool memory_;
     std::unique_ptr<Connection> writer_;
-    FairMutex writeMutex_;
+    std::mutex writeMutex_;
 
     std::mutex poolMutex_;
     std::condition_variable poolFree_;
