@@ -8,6 +8,7 @@
 #include "net/HttpRequest.h"
 #include "sound/SdlAudio.h"
 #include "sound/SilentAudio.h"
+#include "sound/VoiceSound.h"
 
 #include <cstdio>
 #include <map>
@@ -18,20 +19,23 @@ namespace app {
 Platform::Platform(bool withSound) {
     std::string why;
     audio_ = withSound ? rt::SdlAudio::openOrSilent(&why) : std::make_shared<rt::SilentAudio>();
-    if (!why.empty()) std::fprintf(stderr, "stylvane: no sound (%s)\n", why.c_str());
+    if (!why.empty()) std::fprintf(stderr, "stylvane: no sound device, playing without sound (%s)\n", why.c_str());
     // A timeline sound is decoded once per sound of a package, then played on a voice of its own.
     std::weak_ptr<rt::AudioBackend> weak = audio_;
     auto clips = std::make_shared<std::map<const rt::ArtSound*, rt::AudioBackend::ClipId>>();
-    rt::ArtPackage::setSoundPlayer([weak, clips](const rt::ArtSound& sound, double volume) {
+    rt::ArtPackage::setSoundPlayer([weak, clips](const rt::ArtSound& sound,
+                                                 double volume) -> std::shared_ptr<rt::TimelineSound> {
         auto audio = weak.lock();
-        if (!audio) return;
+        if (!audio) return nullptr;
         auto it = clips->find(&sound);
         if (it == clips->end()) {
             std::string error;
             auto clip = audio->load(sound.id + "." + sound.format, sound.data, false, error);
             it = clips->emplace(&sound, clip).first;
         }
-        if (it->second) audio->play(it->second, 0, 0, volume);
+        if (!it->second) return nullptr;
+        auto voice = audio->play(it->second, 0, 0, volume);
+        return voice ? std::make_shared<rt::VoiceSound>(weak, voice) : nullptr;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "display/BitmapData.h"
+#include "display/ChangeRegion.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -12,6 +13,8 @@ Window::Window(std::shared_ptr<rt::Stage> stage, rt::Loop& loop) : stage_(std::m
 Window::~Window() {
     if (pump_) loop_.removePump(pump_);
     if (frame_) loop_.removeFrameHandler(frame_);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (hand_) SDL_FreeCursor(hand_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
@@ -45,6 +48,8 @@ bool Window::open(const std::string& title, std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_StartTextInput();
     pump_ = loop_.addPump([this] { pumpEvents(); });
     frame_ = loop_.addFrameHandler(1000, [this] { present(); });
@@ -107,18 +112,21 @@ void Window::pumpEvents() {
         case SDL_MOUSEMOTION: {
             auto p = toStage(ev.motion.x, ev.motion.y);
             stage_->pointerMove(p.x, p.y);
+            presentIfAsked();
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.button == SDL_BUTTON_LEFT) {
                 auto p = toStage(ev.button.x, ev.button.y);
                 stage_->pointerDown(p.x, p.y);
+                presentIfAsked();
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (ev.button.button == SDL_BUTTON_LEFT) {
                 auto p = toStage(ev.button.x, ev.button.y);
                 stage_->pointerUp(p.x, p.y);
+                presentIfAsked();
             }
             break;
         case SDL_MOUSEWHEEL: {
@@ -126,6 +134,7 @@ void Window::pumpEvents() {
             SDL_GetMouseState(&mx, &my);
             auto p = toStage(mx, my);
             stage_->pointerWheel(p.x, p.y, ev.wheel.y);
+            presentIfAsked();
             break;
         }
         case SDL_TEXTINPUT: {
@@ -160,7 +169,16 @@ void Window::pumpEvents() {
             if (code && !printable) stage_->keyUp(0, code);
             break;
         }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture's pixels may be gone: upload the whole picture again.
+            view_.redrawAll();
+            repaint_ = true;
+            break;
         case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                repaint_ = true;
             if (onActivate_) {
                 switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_RESTORED: onActivate_(true); break;
@@ -172,18 +190,46 @@ void Window::pumpEvents() {
         default: break;
         }
     }
-    SDL_ShowCursor(stage_->pointerHidden() ? SDL_DISABLE : SDL_ENABLE);
+    updateCursor();
+    // A picture the window lost is shown again at once, not at the next change.
+    if (repaint_) present();
+}
+
+void Window::presentIfAsked() {
+    if (stage_->takeDrawRequest()) present();
+}
+
+void Window::updateCursor() {
+    Pointer want = stage_->pointerHidden() ? Pointer::Hidden : stage_->wantsHandCursor() ? Pointer::Hand : Pointer::Arrow;
+    if (want == pointer_) return;
+    if (want == Pointer::Hidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+    } else {
+        if (pointer_ == Pointer::Hidden || pointer_ == Pointer::Unset) SDL_ShowCursor(SDL_ENABLE);
+        SDL_Cursor* c = want == Pointer::Hand ? hand_ : arrow_;
+        if (c) SDL_SetCursor(c);
+    }
+    pointer_ = want;
 }
 
 void Window::present() {
     if (!window_) return;
+    const rt::ChangeRegion& region = view_.update(*stage_);
+    // The cursor follows objects that moved under a still pointer too.
+    updateCursor();
+    if (region.empty() && !repaint_) return;
+    const auto& frame = view_.frame();
+    if (!frame) return;
+    cairo_surface_t* s = frame->surface();
+    const unsigned char* pixels = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    // Only the changed rectangles go to the texture.
+    for (const auto& r : region.rects()) {
+        SDL_Rect rect{int(r.x), int(r.y), int(r.width), int(r.height)};
+        SDL_UpdateTexture(texture_, &rect, pixels + std::size_t(rect.y) * std::size_t(stride) + std::size_t(rect.x) * 4,
+                          stride);
+    }
     int w = stage_->stageWidth(), h = stage_->stageHeight();
-    if (!frameBuf_) frameBuf_ = std::make_unique<rt::BitmapData>(w, h, false, 0xFF000000u);
-    frameBuf_->fillRect(frameBuf_->rect(), 0xFF000000u | stage_->color());
-    frameBuf_->draw(*stage_);
-    cairo_surface_t* s = frameBuf_->surface();
-    cairo_surface_flush(s);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ww, &wh);
     auto vp = viewportFor(stage_->scaleMode(), w, h, ww, wh);
@@ -192,6 +238,7 @@ void Window::present() {
     SDL_Rect dst{int(vp.x), int(vp.y), int(vp.w + 0.5), int(vp.h + 0.5)};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    repaint_ = false;
 }
 
 } // namespace app

@@ -3,15 +3,16 @@
 // stage's scale mode says, and maps the pointer and keys back onto it.
 #include "core/Loop.h"
 #include "display/Stage.h"
+#include "render/StageRenderer.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace rt { class BitmapData; }
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 
 namespace app {
 
@@ -36,7 +37,13 @@ public:
 
 private:
     void pumpEvents();
+    // Draws what changed and shows it; nothing at all when nothing changed
+    // and the window needs no repaint.
     void present();
+    // Right after a pointer event whose handler asked for it.
+    void presentIfAsked();
+    // The arrow, the hand over buttons, or no pointer.
+    void updateCursor();
     rt::Point toStage(int wx, int wy) const;
 
     std::shared_ptr<rt::Stage> stage_;
@@ -44,7 +51,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::unique_ptr<rt::BitmapData> frameBuf_;
+    SDL_Cursor* arrow_ = nullptr;
+    SDL_Cursor* hand_ = nullptr;
+    enum class Pointer { Unset, Arrow, Hand, Hidden } pointer_ = Pointer::Unset;
+    rt::StageRenderer view_;
+    bool repaint_ = true; // the window lost its picture (exposed, resized)
     std::uint64_t pump_ = 0;
     std::uint64_t frame_ = 0;
     std::function<void()> onClose_;

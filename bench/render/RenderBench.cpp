@@ -3,13 +3,19 @@
 // changed on every frame, drawn through rt::Renderer; beside it the same
 // scene kept in plain structs and drawn with Cairo calls directly. The two
 // must give the same pixels, and the renderer's frame may cost at most 1.5
-// times the direct one. Exits non-zero otherwise.
+// times the direct one. Then the same tree on a stage kept by a
+// StageRenderer, which draws only what changed: a frame where 5 of the 500
+// objects move may cost at most 0.2 times the full frame, one where nothing
+// changed at most 0.02 times, and the partly drawn picture must equal a full
+// redraw. Exits non-zero otherwise.
 #include "display/Bitmap.h"
 #include "display/BitmapData.h"
 #include "display/Sprite.h"
+#include "display/Stage.h"
 #include "display/TextField.h"
 #include "render/FontRegistry.h"
 #include "render/Renderer.h"
+#include "render/StageRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -286,6 +292,37 @@ struct TreeSide {
     }
 };
 
+// ---- The same tree on a stage that draws only what changed ---------------------
+
+struct StageSide {
+    TreeSide tree;
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(kWidth, kHeight);
+    StageRenderer view;
+    std::vector<std::size_t> movers; // five shapes spread over the stage
+
+    explicit StageSide(const Scene& s) : tree(s) {
+        stage->setColor(0xFFFFFF);
+        stage->addChild(tree.root);
+        for (std::size_t i = 0; i < s.nodes.size() && movers.size() < 5; ++i) {
+            const Node& n = s.nodes[i];
+            const bool topShape = n.parent >= 0 && s.nodes[std::size_t(n.parent)].parent < 0 &&
+                                  (n.kind == Kind::Rect || n.kind == Kind::Circle);
+            if (topShape && (s.nodes[std::size_t(n.parent)].baseX == 10 + (int(movers.size()) % 5) * 220))
+                movers.push_back(i);
+        }
+    }
+
+    // Five objects move a little, nothing else changes.
+    void moveFive(const Scene& s, int frame) {
+        for (std::size_t k = 0; k < movers.size(); ++k) {
+            const Node& n = s.nodes[movers[k]];
+            DisplayObject& o = *tree.objects[movers[k]];
+            o.setX(n.baseX + 6 * std::sin(frame * 0.3 + double(k)));
+            o.setY(n.baseY + 6 * std::cos(frame * 0.3 + double(k)));
+        }
+    }
+};
+
 // ---- The direct side -----------------------------------------------------------
 
 struct DirectSide {
@@ -480,8 +517,105 @@ void BM_DirectCairoFrame(benchmark::State& state) {
     }
 }
 
+// Every object changes: the stage draws everything, marks and measures included.
+void BM_StageEveryObjectChanged(benchmark::State& state) {
+    Scene& s = scene();
+    StageSide side(s);
+    side.view.update(*side.stage);
+    int frame = 0;
+    for (auto _ : state) {
+        animate(s, ++frame);
+        side.tree.update(s);
+        side.view.update(*side.stage);
+    }
+}
+
+// The stage at frame 0, drawn once.
+std::unique_ptr<StageSide> drawnStage(Scene& s) {
+    animate(s, 0);
+    auto side = std::make_unique<StageSide>(s);
+    side->tree.update(s);
+    side->view.update(*side->stage);
+    return side;
+}
+
+void BM_StageFiveMoving(benchmark::State& state) {
+    Scene& s = scene();
+    auto owned = drawnStage(s);
+    StageSide& side = *owned;
+    int frame = 0;
+    for (auto _ : state) {
+        side.moveFive(s, ++frame);
+        side.view.update(*side.stage);
+    }
+}
+
+void BM_StageUnchanged(benchmark::State& state) {
+    auto side = drawnStage(scene());
+    for (auto _ : state) benchmark::DoNotOptimize(side->view.update(*side->stage).empty());
+}
+
+// Whether filtered or masked subtrees pay to keep as pixels: a stage of 24
+// buttons, plain (arg 0), with the game's glow and drop shadow (arg 1) or
+// masked by a shape drawn as coverage (arg 2), a spark crossing them; only
+// the regions the spark touches are drawn.
+void BM_StageSparkOverButtons(benchmark::State& state) {
+    auto stage = std::make_shared<Stage>(kWidth, kHeight);
+    for (int i = 0; i < 24; ++i) {
+        auto b = std::make_shared<Sprite>();
+        b->graphics().beginFill(0xE83E8C);
+        b->graphics().drawRoundRect(0, 0, 160, 48, 12, 12);
+        b->graphics().endFill();
+        auto label = std::make_shared<TextField>();
+        TextFormat f;
+        f.font = "Arial";
+        f.size = 18;
+        f.bold = true;
+        f.color = 0xFFFFFF;
+        label->setDefaultTextFormat(f);
+        label->setAutoSize(AutoSize::Left);
+        label->setText("Button " + std::to_string(i));
+        label->setX(20);
+        label->setY(12);
+        b->addChild(label);
+        b->setX(40 + (i % 6) * 175);
+        b->setY(60 + (i / 6) * 150);
+        if (state.range(0) == 1) b->setFilters({GlowFilter{0xCC0066, 1, 2, 2, 3, 3}, DropShadowFilter{5, 45, 0, 1, 5, 5, 2}});
+        if (state.range(0) == 2) {
+            // Masked by a shape of two fills: drawn through a coverage group, the costly kind of mask.
+            auto m = std::make_shared<Shape>();
+            m->graphics().beginFill(0);
+            m->graphics().drawRoundRect(2, 2, 156, 44, 16, 16);
+            m->graphics().beginFill(0);
+            m->graphics().drawCircle(80, 24, 10);
+            m->graphics().endFill();
+            b->addChild(m);
+            b->setMask(m);
+        }
+        stage->addChild(b);
+    }
+    auto spark = std::make_shared<Shape>();
+    spark->graphics().beginFill(0xFFFF00);
+    spark->graphics().drawCircle(0, 0, 8);
+    spark->graphics().endFill();
+    stage->addChild(spark);
+    StageRenderer view;
+    view.update(*stage);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        spark->setX(40 + (frame * 7) % 1040);
+        spark->setY(84 + ((frame / 150) % 4) * 150);
+        view.update(*stage);
+    }
+}
+
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DirectCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StageEveryObjectChanged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StageFiveMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StageUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StageSparkOverButtons)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Both sides at a few frames: same pixels, byte for byte.
 bool samePixels() {
@@ -521,6 +655,49 @@ bool samePixels() {
     return ok;
 }
 
+// The stage's picture, drawn part by part, against a full redraw of the same stage.
+bool partialMatchesFull() {
+    Scene& s = scene();
+    auto owned = drawnStage(s);
+    StageSide& side = *owned;
+    bool ok = true;
+    for (int frame = 1; frame <= 12; ++frame) {
+        side.moveFive(s, frame);
+        if (frame == 7) {
+            animate(s, frame);
+            side.tree.update(s);
+        }
+        side.view.update(*side.stage);
+        Target ref;
+        Renderer r;
+        r.renderStage(ref.cr, *side.stage);
+        const unsigned char* pa = cairo_image_surface_get_data(side.view.frame()->surface());
+        const unsigned char* pb = ref.pixels();
+        const int sa = cairo_image_surface_get_stride(side.view.frame()->surface());
+        const int sb = cairo_image_surface_get_stride(ref.surface);
+        long differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                std::uint32_t va, vb;
+                std::memcpy(&va, pa + std::size_t(y) * sa + std::size_t(x) * 4, 4);
+                std::memcpy(&vb, pb + std::size_t(y) * sb + std::size_t(x) * 4, 4);
+                if ((va | 0xFF000000u) != (vb | 0xFF000000u) && differing++ < 3)
+                    std::fprintf(stderr, "  at %d,%d: %08x, full redraw %08x\n", x, y, va, vb);
+            }
+        if (differing) {
+            std::fprintf(stderr, "stage frame %d: %ld pixels differ from a full redraw\n", frame, differing);
+            ok = false;
+        }
+    }
+    std::printf("partial redraws %llu, full redraws %llu\n", (unsigned long long)side.view.partialRedraws(),
+                (unsigned long long)side.view.fullRedraws());
+    if (side.view.partialRedraws() < 10) {
+        std::fprintf(stderr, "five moving objects were not drawn as a part of the stage\n");
+        ok = false;
+    }
+    return ok;
+}
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -542,21 +719,49 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("pixels match\n");
+    if (!partialMatchesFull()) {
+        std::fprintf(stderr, "FAIL: the stage drawn part by part differs from a full redraw\n");
+        return 1;
+    }
+    std::printf("partly drawn stage matches a full redraw\n");
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
-    double tree = 0, direct = 0;
+    double tree = 0, direct = 0, every = 0, five = 0, still = 0;
     for (auto& [name, ms] : collector.perFrameMs) {
         if (name.find("BM_RendererFrame") == 0) tree = ms;
         if (name.find("BM_DirectCairoFrame") == 0) direct = ms;
+        if (name.find("BM_StageEveryObjectChanged") == 0) every = ms;
+        if (name.find("BM_StageFiveMoving") == 0) five = ms;
+        if (name.find("BM_StageUnchanged") == 0) still = ms;
     }
-    if (tree <= 0 || direct <= 0) return 0; // a filtered run: nothing to compare
-    const double ratio = tree / direct;
-    std::printf("renderer %.3f ms/frame, direct Cairo %.3f ms/frame, ratio %.2f (limit 1.50)\n", tree, direct, ratio);
-    if (ratio > 1.5) {
-        std::fprintf(stderr, "FAIL: the renderer costs more than 1.5x direct drawing\n");
-        return 2;
+    int status = 0;
+    if (tree > 0 && direct > 0) {
+        const double ratio = tree / direct;
+        std::printf("renderer %.3f ms/frame, direct Cairo %.3f ms/frame, ratio %.2f (limit 1.50)\n", tree, direct,
+                    ratio);
+        if (ratio > 1.5) {
+            std::fprintf(stderr, "FAIL: the renderer costs more than 1.5x direct drawing\n");
+            status = 2;
+        }
     }
-    return 0;
+    if (tree > 0 && every > 0)
+        std::printf("stage, every object changed: %.3f ms/frame, %.2f x the full frame\n", every, every / tree);
+    if (tree > 0 && five > 0) {
+        std::printf("stage, 5 of 500 moving: %.3f ms/frame, %.3f x the full frame (limit 0.20)\n", five, five / tree);
+        if (five / tree > 0.2) {
+            std::fprintf(stderr, "FAIL: five moving objects cost more than 0.2x a full frame\n");
+            status = 3;
+        }
+    }
+    if (tree > 0 && still > 0) {
+        std::printf("stage, nothing changed: %.3f us/frame, %.6f x the full frame (limit 0.02)\n", still * 1000,
+                    still / tree);
+        if (still / tree > 0.02) {
+            std::fprintf(stderr, "FAIL: an unchanged frame costs more than 0.02x a full frame\n");
+            status = 3;
+        }
+    }
+    return status;
 }

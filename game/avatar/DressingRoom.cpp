@@ -1,6 +1,8 @@
 #include "avatar/DressingRoom.h"
 
+#include "data/DataManager.h"
 #include "main/Constants.h"
+#include "util/Tracer.h"
 
 #include <algorithm>
 
@@ -14,11 +16,33 @@ struct DressingRoom::Statics {
     std::map<std::string, std::vector<ItemPtr>> closet;
     std::size_t count = 0;
     std::size_t closets = 0;
+    std::shared_ptr<DressingRoom> current;
 };
 
 DressingRoom::Statics& DressingRoom::statics() {
     static Statics s;
     return s;
+}
+
+std::shared_ptr<DressingRoom> DressingRoom::getNewInstance() {
+    statics().current = std::make_shared<DressingRoom>();
+    return statics().current;
+}
+
+std::shared_ptr<DressingRoom> DressingRoom::getCurrentInstance() { return statics().current; }
+
+void DressingRoom::save_user_defaults() {
+    auto& s = statics();
+    if (s.clothing.empty() || !s.clothing.front() || s.clothing.front()->id == 0) return;
+    if (!s.current) return;
+    auto dm = DataManager::getInstance();
+    if (!dm || !s.current->model) {
+        Tracer::out("DressingRoom > save_user_defaults : nothing to send it with");
+        return;
+    }
+    std::optional<std::string> pet;
+    if (s.pet) pet = std::to_string(s.pet->id);
+    dm->save_user_default_avatar(s.current->model->item_ids(), s.current->model->styles(), pet);
 }
 
 ItemPtr& DressingRoom::user_default_pet_model() { return statics().pet; }

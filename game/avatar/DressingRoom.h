@@ -5,12 +5,14 @@
 // styles, pet and the pet's accessories) that the player's model wears by
 // default. The player's state fills both at start-up.
 //
-// The lists hold the records themselves (shared), never copies. The screen
-// of the dressing room (its instances, art and wardrobe panel) is a later
-// part of the game; until a wardrobe panel exists, filing an item has no
-// panel to redraw.
+// The lists hold the records themselves (shared), never copies. Each visit
+// of the dressing room makes a new instance (the current one), whose model
+// is what the saved look is sent from. The screen itself (its art and
+// wardrobe panel) is a later part of the game; until a wardrobe panel
+// exists, filing an item has no panel to redraw.
 #include "data/Item.h"
 #include "data/Styles.h"
+#include "data/UserBoutiqueModel.h"
 
 #include <cstdint>
 #include <map>
@@ -22,6 +24,14 @@ namespace game {
 
 class DressingRoom {
 public:
+    // --- the instances ---
+    // A new dressing room, which becomes the current one.
+    static std::shared_ptr<DressingRoom> getNewInstance();
+    // The dressing room made last; nullptr before the first of the run.
+    static std::shared_ptr<DressingRoom> getCurrentInstance();
+    // The model the dressing room dresses.
+    UserBoutiqueModelPtr model;
+
     // --- the saved look ---
     static ItemPtr& user_default_pet_model();
     static std::vector<ItemPtr>& user_default_clothing();
@@ -50,6 +60,11 @@ public:
     // Takes out the first clothing entry with that id.
     static void remove_user_item(std::int64_t id);
     static void remove_user_pet_model() { user_default_pet_model().reset(); }
+    // Sends the saved look (the current dressing room's model: its item ids,
+    // its style string and the saved pet's id) to the server, unless the
+    // saved look is empty or starts with the placeholder, or no dressing
+    // room has been opened in this run. The reply is only traced.
+    static void save_user_defaults();
 
     // Files every item of the start-up closet, in order.
     static void sort_closet(const std::vector<ItemPtr>& items);

@@ -361,6 +361,22 @@ void DataManager::get_friends(std::function<void(const rt::JsonValue&)> success)
     StartupRequests::get_friends(std::move(success));
 }
 
+void DataManager::get_contest_xml(std::function<void(const rt::XmlDocument&)> callback) {
+    auto* loop = rt::Loop::currentOrNull();
+    double r = loop ? loop->clock().random() : 0.5;
+    auto out = make_request(Constants::SERVER_XML + "ClockXML.php?str=" + std::to_string(static_cast<long long>(r * 1e9)));
+    make_loader();
+    send(std::move(out), [callback](const std::string& body) {
+        std::string why;
+        auto xml = ReplyForm::xml(body, &why);
+        if (!xml) {
+            Tracer::out("DataManager > get_contest_xml : undecodable contest clock: " + why);
+            return;
+        }
+        if (callback) callback(*xml);
+    });
+}
+
 void DataManager::get_a_list(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail,
                              std::function<void()> ended) {
     StartupRequests::get_a_list(std::move(success), std::move(fail), std::move(ended));
@@ -388,6 +404,18 @@ void DataManager::send_alert(const std::string& message) {
     send(std::move(out), [](const std::string& body) {
         onEnvelope(
             "send_alert", body, [](const Envelope&) { Tracer::out("DataManager > send_alert : sent"); }, {});
+    });
+}
+
+void DataManager::save_user_default_avatar(const std::string& items, const std::string& style,
+                                           const std::optional<std::string>& pet_items) {
+    auto out = make_request(Constants::SERVER_SERVICES + "save_user_avatar.php");
+    out.fields.add("items", items);
+    out.fields.add("style", style);
+    if (pet_items && !pet_items->empty()) out.fields.add("pet_items", *pet_items);
+    make_loader();
+    send(std::move(out), [](const std::string& body) {
+        Tracer::out("DataManager > save_user_default_avatar : " + body.substr(0, 200));
     });
 }
 

@@ -126,6 +126,18 @@ public:
     // Today's free offer item, or nothing.
     ItemPtr free_item() const;
 
+    // "ClockXML.php" in the XML folder with a random cache-breaker "?str=":
+    // the contest clock document. A body that is broken markup ends with a
+    // trace line and nothing else.
+    void get_contest_xml(std::function<void(const rt::XmlDocument&)> callback);
+
+    // --- looks ---
+    // Saves the player's default look: `items` (item ids joined by ","),
+    // `style` (a style string) and, when given and not empty, `pet_items`.
+    // The reply is only traced.
+    void save_user_default_avatar(const std::string& items, const std::string& style,
+                                  const std::optional<std::string>& pet_items = std::nullopt);
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

@@ -1,5 +1,9 @@
 #include "data/UserData.h"
 
+#include "events/Tracker.h"
+#include "ui/Pop_Up.h"
+#include "ui/TopMenu_right.h"
+
 #include "avatar/DressingRoom.h"
 #include "main/HandOver.h"
 #include "core/Loop.h"
@@ -265,6 +269,69 @@ void UserData::readStoredFlags() {
     if (storedTruth(CookieManager::getValue(CookieManager::GLAMDUEL_WON))) first_glamduel_won = true;
     std::int64_t n = storedInt(CookieManager::getValue(CookieManager::GLAMDUEL_VISITS)).value_or(0) + 1;
     if (n < 4) new_to_glamduel = true;
+}
+
+// --- the first screen ---
+
+void UserData::init() {
+    auto bar = TopMenu_right::getInstance();
+    bar->display_coins(fcash);
+    bar->display_points_level(points, level);
+    if (leveling_welcome && visits > 1) Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_UP, {true});
+    else if (offline_leveling_reward > 0) Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_UP);
+}
+
+void UserData::check_initial_fcash_drop() {
+    if (!shopping_welcome || visits != 2) return;
+    shopping_welcome = false;
+    if (hooks.dropCashPellets) hooks.dropCashPellets(4, Constants::STARTING_CASH / 4, 1.5);
+    else Tracer::out("UserData > check_initial_fcash_drop : the reward pellets are not part of this build yet");
+    if (!Tracker::first_time_shopping_welcome) {
+        Tracker::first_time_shopping_welcome = true;
+        sendTrack("shopping_welcome", "first_time");
+    }
+}
+
+// --- the A-List ---
+
+const std::vector<FriendPtr>& UserData::process_a_list_json(const rt::JsonValue& data) {
+    const auto& vip = data["vip_points"];
+    vip_points = vip.isNumber() ? static_cast<std::int64_t>(vip.asNumber()) : 0;
+    std::vector<FriendPtr> list;
+    a_list_ids.clear();
+    const auto& entries = data["a_list"];
+    if (entries.isArray())
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (auto f = Friend::parseAListObj(entries[i])) {
+                a_list_ids.emplace(f->user_id, true);
+                list.push_back(std::move(f));
+            }
+    a_list = std::move(list);
+    split_friends();
+    return *a_list;
+}
+
+void UserData::split_friends() {
+    if (!friends || !a_list) {
+        Tracer::out("UserData > the friends or the A-List are not there yet; no split", false);
+        return;
+    }
+    std::vector<FriendPtr> app, other;
+    std::map<std::string, bool> lookup;
+    for (const auto& f : *friends) {
+        if (!f) continue;
+        if (a_list_ids.count(f->user_id)) {
+            app.push_back(f);
+            lookup[f->user_id] = true;
+        } else {
+            other.push_back(f);
+        }
+    }
+    for (const auto& f : *a_list)
+        if (f) f->fb_friend = lookup.count(f->user_id) > 0;
+    app_friends = std::move(app);
+    non_app_friends = std::move(other);
+    lookup_app_friends = std::move(lookup);
 }
 
 } // namespace game

@@ -42,6 +42,8 @@ public:
         std::function<void(const std::string& event, const std::string& target)> track; // track of Tracker
         std::function<void(const rt::JsonValue& messages)> setMessages;              // set_messages of MessageCenter
         std::function<void()> showFreeItemBtn;                                       // show_free_item_btn of the shell
+        // Drops `count` ZuzadivIder pellets of `amount` each at `scale` (the reward pellets).
+        std::function<void(int count, std::int64_t amount, double scale)> dropCashPellets;
     };
 
     static std::shared_ptr<UserData> getInstance();
@@ -119,6 +121,20 @@ public:
     // Turns the start-up data object into the player's state (every step,
     // in order, in one pass).
     void processStartupData(const rt::JsonValue& o);
+    // When the first screen shows: the shown balances on the right top bar,
+    // then the level-up popup due at start (the welcome form for a
+    // returning player whose level rose, or an offline level reward).
+    void init();
+    // On the second visit, with the shopping welcome still due: the
+    // starting cash withheld at start-up drops as four pellets.
+    void check_initial_fcash_drop();
+    // The A-List roster: vip_points, a_list and a_list_ids, then the friend
+    // split. Answers the new list.
+    const std::vector<FriendPtr>& process_a_list_json(const rt::JsonValue& data);
+    // app_friends, non_app_friends and lookup_app_friends from friends and
+    // the A-List; nothing while either is missing.
+    void split_friends();
+
     // visits = n; shopping_welcome = first_time_visit().
     void set_visits(std::int64_t n);
     // True while visits is at most FIRSTIE_VISIT_COUNT.

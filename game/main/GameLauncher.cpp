@@ -22,6 +22,9 @@
 #include "sound/SilentAudio.h"
 #include "sound/SoundMixer.h"
 #include "system/Lifecycle.h"
+#include "util/Tracer.h"
+
+#include <cstdio>
 
 namespace game {
 
@@ -94,6 +97,12 @@ std::shared_ptr<Main> GameLauncher::launch(const Options& options, rt::Stage& st
     auto browser = std::make_shared<rt::BrowserOpener>(deviceSettings, journal);
 
     Constants::useSettings(settings);
+    // A listener or call-back that throws is written to the trace log (and
+    // stderr, for whoever runs the program), and the game goes on.
+    loop.setFaultHandler([](const std::string& line) {
+        Tracer::out("fault: " + line, false);
+        std::fprintf(stderr, "fault: %s\n", Tracer::redact(line).c_str());
+    });
     auto& services = Services::getInstance();
     services.http = std::make_shared<rt::HttpClient>(loop);
     services.storageFolder = storage;

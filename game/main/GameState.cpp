@@ -1,6 +1,14 @@
 #include "main/GameState.h"
 
 #include "asset/AssetManager.h"
+#include "avatar/AvatarController.h"
+#include "cities/CityNewYork.h"
+#include "messages/MessageCenter.h"
+#include "ui/Notification.h"
+#include "ui/Pop_Up.h"
+#include "ui/TopMenu_left.h"
+#include "ui/TopMenu_right.h"
+#include "user_boutique/ReDerezira.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
 #include "data/StartupData.h"
@@ -27,6 +35,13 @@ namespace {
 
 // The shell and the services it started, screens first.
 void releaseShellAndServices() {
+    Pop_Up::resetForTests();
+    Notification::resetForTests();
+    TopMenu_left::resetForTests();
+    TopMenu_right::resetForTests();
+    CityNewYork::resetForTests();
+    ReDerezira::resetForTests();
+    MessageCenter::resetForTests();
     Runway::resetForTests();
     GlamduelController::resetForTests();
     ContestantBar::resetForTests();
@@ -46,6 +61,7 @@ void GameState::resetForTests() {
     DataManager::resetForTests();
     StartupData::getInstance().resetForTests();
     Team::resetForTests();
+    AvatarController::resetForTests();
     Services::getInstance().resetForTests();
     Constants::resetForTests();
     Tracer::resetForTests();
@@ -53,6 +69,18 @@ void GameState::resetForTests() {
     Neighbours::get().resetForTests();
     Intro::gameStarted = false;
     Util::tooltipClass = nullptr;
+}
+
+void GameState::resetPlayForTests() {
+    releaseShellAndServices();
+    Main::resetForTests();
+    PlayerState::resetForTests();
+    DataManager::resetForTests();
+    StartupData::getInstance().resetForTests();
+    Tracer::resetForTests();
+    Tracker::resetForTests();
+    Neighbours::get().resetForTests();
+    Intro::gameStarted = false;
 }
 
 void GameState::shutdown() {

@@ -1,7 +1,13 @@
 #include "main/HandOver.h"
 
+#include "cities/CityNewYork.h"
+#include "data/DataManager.h"
 #include "events/Tracker.h"
 #include "main/MainViewController.h"
+#include "ui/Notification.h"
+#include "ui/Pop_Up.h"
+#include "ui/TopMenu_left.h"
+#include "ui/TopMenu_right.h"
 
 namespace game {
 
@@ -12,11 +18,53 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         main.view->init();
     };
     hooks.trackStartup = [](Main&) { Tracker::track(Tracker::STARTUP); };
+    hooks.getStartupData = [](Main&) {
+        auto dm = DataManager::getInstance();
+        if (!dm) return;
+        StartupRequests::Handlers h;
+        h.cityDataReceived = [] {
+            if (auto view = MainViewController::getInstance()) view->city_data_received();
+        };
+        h.aListArrived = [](const rt::JsonValue& roster) { UserData::getInstance()->process_a_list_json(roster); };
+        h.aListEnded = [] {
+            if (auto view = MainViewController::getInstance()) view->check_first_screen_swfs();
+        };
+        dm->get_startup_data(h);
+    };
     hooks.startShell = [](Main& main) {
         if (!main.view) return;
         main.view->first_section = main.first_section;
         main.view->startup();
     };
+}
+
+void HandOver::plug(Neighbours& n) {
+    // A slot already filled (a test's stand-in) is kept.
+    auto fill = [](auto& slot, auto fn) {
+        if (!slot) slot = fn;
+    };
+    fill(n.selectLeftTab, [](const std::string& tab) { TopMenu_left::getInstance()->set_selected(tab); });
+    fill(n.rightMenu, [](bool) { TopMenu_right::getInstance()->RightMenu(); });
+    fill(n.setBarsActive, [](bool active) {
+        auto left = TopMenu_left::getInstance();
+        auto right = TopMenu_right::getInstance();
+        if (active) {
+            left->set_active();
+            right->set_active();
+        } else {
+            left->set_inactive();
+            right->set_inactive();
+        }
+    });
+    fill(n.displayTime, [](const std::string& text, long long left) { TopMenu_right::getInstance()->display_time(text, left); });
+    fill(n.reloadChallenge, [] { TopMenu_right::getInstance()->reload_challenge(); });
+    fill(n.dailyCountdownText, [] { return TopMenu_right::getInstance()->getRunwayCountdownText(); });
+    fill(n.clearNotifications, [] { Notification::getInstance()->clear_notifications(); });
+    fill(n.cityFreeItemButton, [](bool shown) {
+        if (shown) CityNewYork::getInstance()->show_free_item_btn();
+        else CityNewYork::getInstance()->hide_free_item_btn();
+    });
+    fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {

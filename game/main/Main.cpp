@@ -4,11 +4,13 @@
 #include "core/Loop.h"
 #include "data/DataManager.h"
 #include "data/StartupData.h"
+#include "data/UserData.h"
 #include "display/InputEvents.h"
 #include "display/Stage.h"
 #include "main/ConnectionChecker.h"
 #include "main/Constants.h"
 #include "main/HandOver.h"
+#include "main/Neighbours.h"
 #include "sound/BackGroundMusic.h"
 #include "main/LoginPopup.h"
 #include "main/PushPort.h"
@@ -65,6 +67,7 @@ Main::Main() {
         if (auto dm = DataManager::getInstance()) dm->get_startup_data({});
     };
     HandOver::plug(hooks);
+    HandOver::plug(Neighbours::get());
 }
 
 Main::~Main() = default;
@@ -195,6 +198,11 @@ bool Main::bannerShown() const {
     return banner && banner->visible();
 }
 
+void Main::raiseBanner() {
+    auto banner = art("mc_NotConnected");
+    if (banner && banner->visible() && banner->parent() == this) addChild(banner);
+}
+
 void Main::checkInternetConnection() {
     bResultReceived = false;
     checker_ = std::make_shared<ConnectionChecker>();
@@ -284,6 +292,8 @@ void Main::setParameters() {
     if (dataManager)
         dataManager->setSession(fb_Session.empty() ? std::nullopt : std::optional<std::string>(fb_Session));
     runHook(hooks.requestFreeItem, "the free offer item");
+    // The levelling welcome is for a new player only.
+    UserData::getInstance()->leveling_welcome = bNewUser;
     if (bNewUser) {
         first_section = Constants::SECTION_CITY;
         runHook(hooks.firstVisitChain, "the first-visit tip chain");

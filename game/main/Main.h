@@ -39,8 +39,8 @@ public:
     struct HandOverHooks {
         std::function<void(Main&)> createShell;        // MainViewController given Main, then its init()
         std::function<void(Main&)> requestFreeItem;    // GetFree_Items -> process_free_item
-        std::function<void(Main&)> firstVisitChain;    // leveling_welcome up, FirstVisitEventHandler
-        std::function<void(Main&)> returningChain;     // leveling_welcome down, EventHandler
+        std::function<void(Main&)> firstVisitChain;    // FirstVisitEventHandler
+        std::function<void(Main&)> returningChain;     // EventHandler
         std::function<void(Main&)> trackStartup;       // the tracked event "startup"
         std::function<void(Main&)> getStartupData;     // get_startup_data of DataManager
         std::function<void(Main&)> startShell;         // startup() of the shell: section "intro"
@@ -115,6 +115,8 @@ public:
 
     // --- heartbeat ---
     bool bannerShown() const;
+    // A shown banner goes back on top of every layer.
+    void raiseBanner();
     bool handedOver() const { return handedOver_; }
     const std::shared_ptr<ConnectionChecker>& checker() const { return checker_; }
 

@@ -2,6 +2,8 @@
 // section now shown (made by section when the shell swaps the section's art
 // in, destroyed when the next art replaces it).
 #include "cities/CityManager.h"
+#include "cities/CityNewYork.h"
+#include "user_boutique/ReDerezira.h"
 #include "core/Loop.h"
 #include "data/UserData.h"
 #include "events/GameEvent.h"
@@ -54,6 +56,10 @@ bool hasController(const std::string& section) {
 // The controllers this build holds; Main::controllers may add or replace them.
 Main::ControllerFactory builtInController(const std::string& section) {
     if (section == Constants::SECTION_RUNWAY) return [] { return std::shared_ptr<ScreenController>(Runway::getInstance()); };
+    if (section == Constants::SECTION_CITY)
+        return [] { return std::shared_ptr<ScreenController>(CityNewYork::getInstance()); };
+    if (section == Constants::SECTION_MY_BOUTIQUE)
+        return [] { return std::shared_ptr<ScreenController>(ReDerezira::getInstance()); };
     return nullptr;
 }
 

@@ -31,11 +31,6 @@ std::shared_ptr<MainViewController>& slot() {
     return instance;
 }
 
-std::string fileNameOf(const std::string& url) {
-    auto slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 // Keeps a finished load alive until its own dispatch has ended.
 void releaseLater(std::shared_ptr<ArtFetch> fetch) {
     if (auto* loop = rt::Loop::currentOrNull()) loop->post([fetch] {});
@@ -138,20 +133,28 @@ void MainViewController::preloaderArrived(const std::shared_ptr<rt::MovieClip>& 
     preloader_ = movie;
     movie->setName("preloader");
     pre_loader_container->addChild(movie);
-    show_preloader();
+    // Shown only if no load has ended since it was last asked for.
+    if (preloaderWanted_) show_preloader();
+    else hide_preloader();
 }
 
 void MainViewController::show_preloader() {
+    preloaderWanted_ = true;
     if (!preloader_) return;
     if (auto field = std::dynamic_pointer_cast<rt::TextField>(preloader_->getChildByPath("preLoaderClip.pre_txt")))
         field->setText("");
     pre_loader_container->setVisible(true);
     pre_loader_container->setX(0);
     pre_loader_container->setY(0);
-    if (auto main = mainOrNull()) main->addChild(pre_loader_container);
+    if (auto main = mainOrNull()) {
+        main->addChild(pre_loader_container);
+        // The not-connected banner stays above every layer.
+        main->raiseBanner();
+    }
 }
 
 void MainViewController::hide_preloader() {
+    preloaderWanted_ = false;
     if (pre_loader_container) pre_loader_container->setVisible(false);
 }
 
@@ -161,9 +164,14 @@ bool MainViewController::preloaderShown() const {
 
 // --- section art ---
 
-void MainViewController::load_swf(const std::string& url) {
+void MainViewController::load_swf(const std::string& url) { startLoad(url); }
+
+std::uint64_t MainViewController::startLoad(const std::string& url, bool screenRequest) {
     swf_filename_ = url;
     std::uint64_t id = ++nextLoad_;
+    // The first screen's movie loads beside the intro: it is not a request
+    // for the screen on show, so it neither wins over nor loses to one.
+    if (screenRequest) lastRequested_ = id;
     auto fetch = std::make_shared<ArtFetch>();
     loads_[id] = fetch;
     std::weak_ptr<MainViewController> weak = weak_from_this();
@@ -189,6 +197,7 @@ void MainViewController::load_swf(const std::string& url) {
         if (auto s = weak.lock()) s->sectionFailed(id, url, err ? err->text : "the load failed");
     });
     fetch->start(url);
+    return id;
 }
 
 void MainViewController::sectionFailed(std::uint64_t id, const std::string& url, const std::string& why) {
@@ -197,8 +206,21 @@ void MainViewController::sectionFailed(std::uint64_t id, const std::string& url,
         releaseLater(it->second);
         loads_.erase(it);
     }
+    std::weak_ptr<MainViewController> weak = weak_from_this();
+    if (id == firstScreenLoad_) {
+        // The gate waits for this movie: tried again, then the player is told.
+        firstScreenLoad_ = 0;
+        retry_or_report("the first screen (" + url + ")", firstScreenAttempts_, [weak] {
+            if (auto s = weak.lock(); s && !s->gateOpened_) s->loadFirstScreen();
+        });
+        return;
+    }
+    if (url == introUrl_ && !intro_screen && !introEnded_) {
+        introFailed();
+        return;
+    }
     // The player is not left behind the preloader: the screen stays as it was.
-    if (url == swf_filename_) hide_preloader();
+    if (id == lastRequested_) hide_preloader();
 }
 
 void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url) {
@@ -208,25 +230,32 @@ void MainViewController::sectionLoaded(std::uint64_t id, const std::string& url)
     loads_.erase(it);
     releaseLater(fetch);
     auto movie = std::dynamic_pointer_cast<rt::MovieClip>(fetch->loader()->content());
-    hide_preloader();
+    if (id == firstScreenLoad_) {
+        firstScreenLoad_ = 0;
+        if (movie) firstScreenArrived(movie);
+        else Tracer::out("MainViewController > load_swf : " + url + " is not a movie");
+        return;
+    }
+    const bool latest = id == lastRequested_;
+    if (latest) hide_preloader();
     if (!movie) {
         Tracer::out("MainViewController > load_swf : " + url + " is not a movie");
         return;
     }
     auto main = mainOrNull();
     if (main && main->current_section == Constants::SECTION_INTRO) {
-        if (intro_container && intro_container->numChildren() == 0 && !intro_screen) {
+        if (intro_container && intro_container->numChildren() == 0 && !intro_screen && !introEnded_) {
             introArrived(movie);
             return;
         }
-        // The first screen, arriving while the intro plays: it waits hidden.
+        // A movie arriving while the intro plays waits hidden.
         screen = movie;
         movie->setX(SECTION_X);
         movie->setAlpha(0);
         main_container->addChild(movie);
         return;
     }
-    if (fileNameOf(url) != fileNameOf(swf_filename_)) {
+    if (!latest) {
         Tracer::out("MainViewController > load_swf : " + url + " arrived after a later request, dropped");
         return;
     }
@@ -265,16 +294,27 @@ void MainViewController::swap_swf(const std::shared_ptr<rt::MovieClip>& clip) {
 
 void MainViewController::load_asset(const std::string& name, AssetCallback callback) {
     std::string url = Constants::SERVER_SWF + name + Constants::ART_EXTENSION;
+    std::uint64_t id = ++nextLoad_;
+    lastRequested_ = id;
     std::weak_ptr<MainViewController> weak = weak_from_this();
     auto requester = AssetRequester::make(
-        [callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+        [weak, id, callback](const std::shared_ptr<rt::DisplayObject>& asset, const std::string& u) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (id != s->lastRequested_) {
+                Tracer::out("MainViewController > load_asset : " + u + " arrived after a later request, dropped");
+                return;
+            }
             auto clip = std::dynamic_pointer_cast<rt::MovieClip>(asset);
             if (callback && clip) callback(clip, u);
         },
-        [weak](const std::string& u) {
+        [weak, id](const std::string& u) {
             Tracer::out("MainViewController > load_asset : " + u + " did not load");
+            auto s = weak.lock();
+            // A later request ends the preloader and gives the bars back itself.
+            if (!s || id != s->lastRequested_) return;
             // The screen stays as it was and the player can go on.
-            if (auto s = weak.lock()) s->hide_preloader();
+            s->hide_preloader();
             Neighbours::call(Neighbours::get().setBarsActive, "the top bars", true);
         });
     AssetManager::getInstance().getAssetFor(url, requester);
@@ -423,58 +463,6 @@ void MainViewController::hide_decor_browser() {
 std::shared_ptr<rt::DisplayObject> MainViewController::get_game_asset(const std::string& name) const {
     if (!gameAssets_ || !gameAssets_->hasSymbol(name)) return nullptr;
     return gameAssets_->instantiate(name);
-}
-
-// --- start-up ---
-
-void MainViewController::startup() {
-    BackGroundMusic::getInstance();
-    auto main = mainOrNull();
-    if (!main) return;
-    main->set_section(Constants::SECTION_INTRO);
-    if (main_container) main_container->setVisible(false);
-    Tracer::out("MainViewController > startup : the first screen's loads are not part of this build yet");
-}
-
-void MainViewController::introArrived(const std::shared_ptr<rt::MovieClip>& movie) {
-    auto main = mainOrNull();
-    if (!main) return;
-    if (auto dm = DataManager::getInstance()) dm->track_game_event("initial_visit", "Intro");
-    intro_screen = movie;
-    if (!backdrop_) {
-        backdrop_ = makeLayer("intro_backdrop", 0, 0);
-        backdrop_->graphics().beginFill(BACKDROP_COLOUR, 1);
-        backdrop_->graphics().drawRect(0, 0, Constants::STAGE_WIDTH, Constants::SCREEN_HEIGHT);
-        backdrop_->graphics().endFill();
-        main->addChildAt(backdrop_, 0);
-    }
-    movie->setY(0);
-    movie->setName("intro_screen");
-    introTimer_ = std::make_unique<rt::Timer>(INTRO_MS, 1);
-    std::weak_ptr<MainViewController> weak = weak_from_this();
-    introTimer_->addEventListener(rt::TimerEvents::TIMER, rt::ListenerId::keyed(this, "intro timer"), [weak](rt::Event&) {
-        if (auto s = weak.lock()) s->introTimerFired();
-    });
-    introTimer_->start();
-    intro_container->addChild(movie);
-    intro_ = Intro::create(movie, shared_from_this());
-    movie->play();
-    for (auto* layer : {main_container.get(), header_container_left.get(), header_container_right.get(),
-                        footer_container.get()})
-        if (layer) layer->setVisible(false);
-    Tracer::out("MainViewController > intro : the first screen's loads are not part of this build yet");
-    movie->setAlpha(0);
-    rt::Tweener::instance().addTween(movie, {{{rt::TweenProperty::Alpha, 1}}, FADE_SECONDS, 0, FADE_EASING, {}});
-}
-
-void MainViewController::introTimerFired() {
-    Tracker::track_first_time(Tracker::INTRO_COMPLETE);
-    exit_intro();
-}
-
-void MainViewController::exit_intro() {
-    if (introTimer_) introTimer_->stop();
-    Tracer::out("MainViewController > exit_intro : the first screen is not part of this build yet");
 }
 
 } // namespace game

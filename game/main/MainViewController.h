@@ -8,11 +8,13 @@
 // the section "intro" and the intro itself.
 //
 // Section movies that the shell loads itself (the intro and the New York
-// city) are stopped until shown and dropped when a later request has been
-// made meanwhile (by file name); every other screen's art comes from the
-// art cache through load_asset. A load that fails ends the preloader and
-// gives the top bars back, so the game stays usable.
+// city) are stopped until shown; every other screen's art comes from the
+// art cache through load_asset. Art that arrives after a later load_swf or
+// load_asset has been made is dropped, so the newest request always wins.
+// A load that fails ends the preloader and gives the top bars back, so the
+// game stays usable.
 #include "core/EventDispatcher.h"
+#include "main/Constants.h"
 
 #include <functional>
 #include <map>
@@ -67,6 +69,8 @@ public:
     void init();
 
     // --- preloader ---
+    // Both may come before the preloader's movie has arrived; its arrival
+    // shows it only if the last of them was a show.
     void show_preloader();
     void hide_preloader();
     bool preloaderShown() const;
@@ -109,12 +113,42 @@ public:
     // A new instance of a symbol of the game-assets package; nullptr before it arrived.
     std::shared_ptr<rt::DisplayObject> get_game_asset(const std::string& name) const;
 
-    // --- start-up ---
+    // --- start-up (MainViewStartup.cpp) ---
+    // The intro, the popups and the game assets; the first screen's loads
+    // start when the intro has arrived.
     void startup();
+    // Ends the intro, once: by its timer or by the play button.
     void exit_intro();
     const std::shared_ptr<Intro>& intro() const { return intro_; }
     // The intro's timer: one-shot, INTRO_LENGTH seconds.
-    static constexpr double INTRO_MS = 10'000;
+    static constexpr double INTRO_MS = Constants::INTRO_LENGTH * 1000.0;
+    bool introEnded() const { return introEnded_; }
+    // The first-screen gate: opens once, when the player's name, the A-List,
+    // the city list, the first screen's movie, both top bars, the contestant
+    // bar and the game assets are all there, and not while the section is
+    // not yet the first one (during the intro).
+    void check_first_screen_swfs();
+    // The city list has been read.
+    void city_data_received();
+    bool city_data_ready = false;
+    bool first_screen_shown() const { return gateOpened_; }
+    bool gameAssetsArrived() const { return bool(gameAssets_); }
+    // Takes the game-assets package: the tooltip component, then the gate
+    // (the load's completion; tests hand one in).
+    void game_assets_loaded(const std::shared_ptr<const rt::ArtPackage>& package);
+
+    // --- loads that fail ---
+    static constexpr int LOAD_ATTEMPTS = 3;
+    static constexpr double RETRY_MS = 1000;
+    static inline const std::string LOAD_ERROR_TEXT =
+        "Part of the game could not be loaded. Please check your connection and start the game again.";
+    // After a failed load (attempts counts the tries made so far): tries
+    // again a second later, or, after the last try, tells the player.
+    static void retry_or_report(const std::string& what, int& attempts, std::function<void()> again);
+    // A message over everything the player can read and tap away; the preloader goes.
+    void show_load_error();
+    bool loadErrorShown() const;
+    void hide_load_error_only();
 
 private:
     struct Load;
@@ -126,17 +160,39 @@ private:
     void introArrived(const std::shared_ptr<rt::MovieClip>& movie);
     void fadeEnded();
     void introTimerFired();
+    void introFailed();
+    void preload_first_screen_swfs();
+    void loadFirstScreen();
+    std::uint64_t startLoad(const std::string& url, bool screenRequest = true);
+    void show_first_screen();
+    void loadGameAssets();
+    void firstScreenArrived(const std::shared_ptr<rt::MovieClip>& movie);
 
     std::weak_ptr<Main> main_;
     std::shared_ptr<ArtFetch> preloaderLoad_;
     std::shared_ptr<rt::MovieClip> preloader_;
+    // Whether the preloader should be on screen, also before its movie has
+    // arrived: the hand-over starts with it, a hide holds whatever arrives later.
+    bool preloaderWanted_ = true;
     std::string swf_filename_;
     std::uint64_t nextLoad_ = 0;
+    // The id of the newest load_swf or load_asset: only its art is swapped in.
+    std::uint64_t lastRequested_ = 0;
     std::map<std::uint64_t, std::shared_ptr<ArtFetch>> loads_;
     std::shared_ptr<rt::Sprite> backdrop_;
     std::shared_ptr<Intro> intro_;
     std::unique_ptr<rt::Timer> introTimer_;
     std::shared_ptr<const rt::ArtPackage> gameAssets_;
+    std::shared_ptr<ArtFetch> gameAssetsFetch_;
+    std::shared_ptr<rt::Sprite> loadError_;
+    std::uint64_t firstScreenLoad_ = 0;
+    std::string introUrl_;
+    bool introEnded_ = false;
+    bool gateOpened_ = false;
+    bool firstLoadsStarted_ = false;
+    int introAttempts_ = 0;
+    int firstScreenAttempts_ = 0;
+    int gameAssetsAttempts_ = 0;
 };
 
 } // namespace game

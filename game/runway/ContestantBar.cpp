@@ -1,8 +1,15 @@
 #include "runway/ContestantBar.h"
 
+#include "art/ArtPackage.h"
+#include "art/Loader.h"
+#include "asset/ArtFetch.h"
+#include "core/Loop.h"
 #include "display/MovieClip.h"
+#include "display/Sprite.h"
 #include "main/Constants.h"
 #include "main/Main.h"
+#include "main/MainViewController.h"
+#include "util/Tracer.h"
 
 namespace game {
 
@@ -20,6 +27,59 @@ ContestantBar& ContestantBar::getInstance() {
 }
 
 void ContestantBar::resetForTests() { slot().reset(); }
+
+void ContestantBar::load_swf() {
+    auto fetch = std::make_shared<ArtFetch>();
+    fetch_ = fetch;
+    std::weak_ptr<int> alive = alive_;
+    std::weak_ptr<ArtFetch> weakFetch = fetch;
+    auto finish = [alive, weakFetch](const std::string* why) {
+        auto f = weakFetch.lock();
+        if (!alive.lock() || !f) return;
+        auto& bar = getInstance();
+        if (bar.fetch_ != f) return;
+        auto package = f->loader()->package();
+        // Kept until its own dispatch has ended.
+        if (auto* loop = rt::Loop::currentOrNull()) loop->post([f] {});
+        bar.fetch_.reset();
+        if (!why && package) {
+            bar.package_loaded(package);
+            return;
+        }
+        Tracer::out("ContestantBar > load_swf : " + (why ? *why : std::string("not a package")));
+        std::weak_ptr<int> again = bar.alive_;
+        MainViewController::retry_or_report("the contestant bar", bar.attempts_, [again] {
+            if (again.lock()) getInstance().load_swf();
+        });
+    };
+    auto& info = fetch->loader()->contentLoaderInfo();
+    info.addEventListener(rt::Event::COMPLETE, [finish](rt::Event&) { finish(nullptr); });
+    info.addEventListener(rt::IOEvents::IO_ERROR, [finish](rt::Event& e) {
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        std::string why = err ? err->text : "the load failed";
+        finish(&why);
+    });
+    fetch->start(Constants::SERVER_SWF + Constants::CONTESTANT_BAR_SWF);
+}
+
+void ContestantBar::package_loaded(const std::shared_ptr<const rt::ArtPackage>& package) {
+    package_ = package;
+    view = package->instantiateAs<rt::MovieClip>("asset");
+    if (!view) {
+        Tracer::out("ContestantBar > load_swf : the package has no clip \"asset\"");
+        return;
+    }
+    view->setName("contestant_bar");
+    if (auto shell = MainViewController::getInstance()) shell->check_first_screen_swfs();
+}
+
+void ContestantBar::init() {
+    if (did_init || !view) return;
+    did_init = true;
+    if (auto shell = MainViewController::getInstance(); shell && shell->footer_container)
+        shell->footer_container->addChild(view);
+    update_section();
+}
 
 void ContestantBar::update_section() {
     if (!did_init || !view) return;

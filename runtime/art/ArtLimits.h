@@ -21,6 +21,7 @@ struct ArtLimits {
     static constexpr double MAX_COMMANDS_PER_INSTANCE = 1000000; // drawing commands held by one instance
     static constexpr long MAX_TOTAL_GRAPHICS_COMMANDS = 1000000; // over all symbols
     static constexpr int MAX_BITMAP_SIDE = 4096;
+    static constexpr long long MAX_PACKAGE_PIXELS = 1ll << 24;  // decoded pixels of all bitmaps of a package (64 MiB)
     static constexpr int MAX_ASSETS = 4096;                     // bitmaps, sounds, fonts each
     static constexpr std::size_t MAX_NAME_LENGTH = 256;
     static constexpr std::size_t MAX_TEXT_LENGTH = 1u << 20;

@@ -3,6 +3,7 @@
 #include "art/ArtLimits.h"
 #include "art/ArtPackage.h"
 #include "core/Loop.h"
+#include "core/WorkerPool.h"
 #include "display/MovieClip.h"
 
 #include <cerrno>
@@ -93,7 +94,7 @@ void ArtLoader::readChunk(const std::shared_ptr<FileRead>& read) {
     } else {
         read->in.close();
         Loop::current().post([this, alive, read] {
-            if (!alive.expired()) finish(read->bytes);
+            if (!alive.expired()) finish(std::move(read->bytes));
         });
     }
 }
@@ -105,7 +106,7 @@ bool ArtLoader::loadBytes(std::vector<std::uint8_t> bytes, const std::string& na
     Loop::current().post([this, alive, data] {
         if (alive.expired()) return;
         if (!progress(double(data->size()), double(data->size()))) return;
-        finish(*data);
+        finish(std::move(*data));
     });
     return true;
 }
@@ -119,9 +120,27 @@ bool ArtLoader::progress(double loaded, double total) {
     return !alive.expired();
 }
 
-void ArtLoader::finish(const std::vector<std::uint8_t>& bytes) {
-    std::string why;
-    auto pkg = ArtPackage::parse(bytes, url_, &why);
+namespace {
+struct Parsed {
+    std::shared_ptr<const ArtPackage> package;
+    std::string error;
+};
+} // namespace
+
+void ArtLoader::finish(std::vector<std::uint8_t> bytes) {
+    // Reading and decoding run on a worker; fonts, the root movie and the
+    // events come back here, on the loop.
+    Loop::current().workers().submit<Parsed>(
+        token_,
+        [bytes = std::move(bytes), name = url_] {
+            Parsed p;
+            p.package = ArtPackage::parse(bytes, name, &p.error);
+            return p;
+        },
+        [this](Parsed parsed) { ready(std::move(parsed.package), parsed.error); });
+}
+
+void ArtLoader::ready(std::shared_ptr<const ArtPackage> pkg, std::string why) {
     if (!pkg) {
         fail(why);
         return;

@@ -1,6 +1,8 @@
 #pragma once
 // Loads an art package from a file or from bytes in memory, on the loop:
-// nothing happens inside load() itself. Events, in order:
+// nothing happens inside load() itself. The package is read and its images
+// decoded on the loop's worker pool (inline under a ManualClock). Events, in
+// order:
 //   PROGRESS (IOEvents::PROGRESS, a ProgressEvent; at least one),
 //   INIT      once the root movie exists, before it is first shown
 //             (a listener may stop it or move it to a frame),
@@ -47,7 +49,9 @@ private:
     struct FileRead;
     bool start(const std::string& url);
     void readChunk(const std::shared_ptr<FileRead>& read);
-    void finish(const std::vector<std::uint8_t>& bytes);
+    // Hands the bytes to the loop's workers to read; ready() takes the result on the loop.
+    void finish(std::vector<std::uint8_t> bytes);
+    void ready(std::shared_ptr<const ArtPackage> pkg, std::string why);
     void fail(const std::string& message);
     // False when a listener dropped this loader (or restarted it) meanwhile.
     bool progress(double loaded, double total);

@@ -2,6 +2,7 @@
 
 #include "art/ArtError.h"
 #include "art/ArtLimits.h"
+#include "art/ArtMemory.h"
 #include "art/ArtParser.h"
 #include "art/ArtValidator.h"
 #include "art/ClassRegistry.h"
@@ -116,6 +117,10 @@ ArtPackage::ArtPackage(Token, ArtContents contents, std::string name)
 }
 
 void ArtPackage::decodeBitmaps() {
+    // Sizes come from the headers, so a package over its budget, or one that
+    // does not fit beside the art already alive, costs no pixel memory.
+    std::vector<ImageProbe::Size> sizes;
+    long long pixels = 0;
     for (auto& b : contents_.bitmaps) {
         std::string where = "bitmaps." + b.id;
         auto size = ImageProbe::sizeOf(b.data.data(), b.data.size());
@@ -124,10 +129,25 @@ void ArtPackage::decodeBitmaps() {
         if (size->width > ArtLimits::MAX_BITMAP_SIDE || size->height > ArtLimits::MAX_BITMAP_SIDE)
             throw ArtError(where, "image too large (" + std::to_string(size->width) + "x" + std::to_string(size->height) +
                                       ", at most " + std::to_string(ArtLimits::MAX_BITMAP_SIDE) + " a side)");
-        std::string why;
+        pixels += (long long)size->width * size->height;
+        sizes.push_back(*size);
+    }
+    if (pixels > ArtLimits::MAX_PACKAGE_PIXELS)
+        throw ArtError("bitmaps", "images too large: " + std::to_string(pixels) + " decoded pixels, at most " +
+                                      std::to_string(ArtLimits::MAX_PACKAGE_PIXELS) + " in a package");
+    std::string why;
+    auto reservation = ArtMemory::instance().reserve(pixels, &why);
+    if (!reservation) throw ArtError("bitmaps", why);
+    for (std::size_t i = 0; i < contents_.bitmaps.size(); ++i) {
+        auto& b = contents_.bitmaps[i];
+        std::string where = "bitmaps." + b.id;
         auto data = BitmapData::decodeImage(b.data.data(), b.data.size(), &why);
         if (!data) throw ArtError(where, "bad image bytes" + (why.empty() ? std::string() : ": " + why));
-        bitmaps_[b.id] = std::move(data);
+        // What was counted is what was decoded.
+        if (data->width() != sizes[i].width || data->height() != sizes[i].height)
+            throw ArtError(where, "bad image bytes: the header and the image disagree on its size");
+        // Every Bitmap of this id shares these pixels; they stay counted while any of them lives.
+        bitmaps_[b.id] = ArtMemory::hold(std::move(data), reservation);
         // The encoded bytes are no longer needed.
         std::vector<std::uint8_t>().swap(b.data);
     }
@@ -203,11 +223,12 @@ std::shared_ptr<MovieClip> ArtPackage::makeClip(const ArtSymbol& s) const {
     for (auto& [flag, value] : s.flags) clip->props().setFlag(flag, value);
     applyGraphics(clip->graphics(), s.graphics, bitmaps_);
     std::weak_ptr<const ArtPackage> self = weak_from_this();
-    clip->setSoundSource([self](const std::string& id, double volume) {
+    clip->setSoundSource([self](const std::string& id, double volume) -> std::shared_ptr<TimelineSound> {
         auto pkg = self.lock();
-        auto& player = soundPlayer();
-        if (!pkg || !player) return;
-        if (auto* snd = pkg->sound(id)) player(*snd, volume);
+        auto player = soundPlayer();
+        if (!pkg || !player) return nullptr;
+        auto* snd = pkg->sound(id);
+        return snd ? player(*snd, volume) : nullptr;
     });
     clip->setTimeline(timeline(s.name));
     return clip;

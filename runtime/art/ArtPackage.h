@@ -17,6 +17,7 @@ namespace rt {
 class BitmapData;
 class DisplayObject;
 class MovieClip;
+class TimelineSound;
 
 class ArtPackage : public std::enable_shared_from_this<ArtPackage> {
 public:
@@ -65,9 +66,10 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     // The sound layer installs this to play timeline sounds of every package:
-    // it receives the sound and the clip's volume. Process-wide, like the
+    // it receives the sound and the clip's volume, and gives back the sound in
+    // play (or nullptr), which the clip then holds. Process-wide, like the
     // MovieClip sound hook; an empty function turns timeline sounds off.
-    using SoundPlayer = std::function<void(const ArtSound& sound, double volume)>;
+    using SoundPlayer = std::function<std::shared_ptr<TimelineSound>(const ArtSound& sound, double volume)>;
     static void setSoundPlayer(SoundPlayer player);
 
     // Use parse(); public only for make_shared.

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 
@@ -446,6 +448,100 @@ void checkFontBytes(const std::vector<std::uint8_t>& d, const std::string& path)
     if (!ok) throw ArtError(path, "the bytes are not a TrueType or OpenType font");
 }
 
+// Builds the document as the JSON reader does, and refuses a member named
+// twice in one object (the reader would keep the last one silently).
+class DocumentReader {
+public:
+    explicit DocumentReader(json& doc) : dom_(doc, true) {}
+
+    bool null() { return entry() && dom_.null(); }
+    bool boolean(bool v) { return entry() && dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return entry() && dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return entry() && dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& text) {
+        return entry() && dom_.number_float(v, text);
+    }
+    bool string(json::string_t& v) { return entry() && dom_.string(v); }
+    bool binary(json::binary_t& v) { return entry() && dom_.binary(v); }
+    bool start_object(std::size_t n) {
+        entry();
+        open_.push_back({true});
+        return dom_.start_object(n);
+    }
+    bool key(json::string_t& k) {
+        auto& level = open_.back();
+        if (level.has(k)) throw ArtError(pathOf(open_.size() - 1), "duplicate member " + inQuotes(k));
+        level.add(k);
+        return dom_.key(k);
+    }
+    bool end_object() {
+        open_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) {
+        entry();
+        open_.push_back({false});
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        open_.pop_back();
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t at, const std::string& last, const nlohmann::detail::exception& e) {
+        return dom_.parse_error(at, last, e);
+    }
+
+private:
+    struct Level {
+        bool object = false;
+        std::vector<std::string> keys; // objects: the members so far, the last one being read
+        std::set<std::string> many;    // the same, once there are many
+        std::size_t entries = 0;       // arrays: the entries begun so far
+        bool has(const std::string& k) const {
+            return many.empty() ? std::find(keys.begin(), keys.end(), k) != keys.end() : many.count(k) != 0;
+        }
+        void add(const std::string& k) {
+            keys.push_back(k);
+            if (!many.empty() || keys.size() > 16) many.insert(keys.begin() + std::ptrdiff_t(many.size()), keys.end());
+        }
+    };
+    // A value begins: in an array, it is the next entry.
+    bool entry() {
+        if (!open_.empty() && !open_.back().object) ++open_.back().entries;
+        return true;
+    }
+    // "symbols.main.frames[0]" for the level at `depth`.
+    std::string pathOf(std::size_t depth) const {
+        std::string path;
+        for (std::size_t i = 0; i < depth; ++i) {
+            auto& l = open_[i];
+            if (l.object) path += (path.empty() ? "" : ".") + l.keys.back();
+            else path = indexed(path, l.entries - 1);
+        }
+        return path;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<Level> open_;
+};
+
+// Reads the JSON document. Besides what the JSON reader refuses: a NUL byte
+// (JSON text holds none, and the reader takes one for the end of the input,
+// so whatever follows it would go unread), and a member named twice.
+json readDocument(const std::uint8_t* data, std::size_t size) {
+    if (const void* nul = size ? std::memchr(data, 0, size) : nullptr)
+        throw ArtError("not valid JSON: a NUL byte at offset " +
+                       std::to_string(static_cast<const std::uint8_t*>(nul) - data));
+    json doc;
+    try {
+        DocumentReader reader(doc);
+        json::sax_parse(data, data + size, &reader);
+    } catch (const json::exception& e) {
+        throw ArtError(std::string("not valid JSON: ") + e.what());
+    }
+    return doc;
+}
+
 } // namespace
 
 int ArtParser::jsonDepth(const std::uint8_t* data, std::size_t size, int limit) {
@@ -476,12 +572,7 @@ ArtContents ArtParser::parse(const std::uint8_t* data, std::size_t size) {
                        std::to_string(ArtLimits::MAX_FILE_BYTES) + ")");
     if (jsonDepth(data, size, ArtLimits::MAX_JSON_DEPTH) > ArtLimits::MAX_JSON_DEPTH)
         throw ArtError("JSON nested too deeply (at most " + std::to_string(ArtLimits::MAX_JSON_DEPTH) + " levels)");
-    json doc;
-    try {
-        doc = json::parse(data, data + size);
-    } catch (const json::exception& e) {
-        throw ArtError(std::string("not valid JSON: ") + e.what());
-    }
+    json doc = readDocument(data, size);
     Obj top(doc, "", {"format", "version", "name", "root", "stage", "fonts", "bitmaps", "sounds", "symbols"});
     if (top.str("format", "", true) != "svart") throw ArtError("format", "not an art package (expected \"svart\")");
     ArtContents c;

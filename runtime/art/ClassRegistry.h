@@ -5,11 +5,13 @@
 //
 // One process-wide registry (instance()): classes are registered once at
 // start-up by the code that defines them, the way a symbol table would be.
+// Thread-safe: packages read on worker threads look their classes up.
 #include "display/MovieClip.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ public:
     std::shared_ptr<MovieClip> create(const std::string& name) const;
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::string, Factory> factories_;
 };
 

@@ -1,9 +1,11 @@
 #include "art/Loader.h"
 
 #include "art/ArtLimits.h"
+#include "art/ArtMemory.h"
 #include "art/ArtPackage.h"
 #include "art/ImageProbe.h"
 #include "core/Loop.h"
+#include "core/WorkerPool.h"
 #include "display/Bitmap.h"
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
@@ -23,6 +25,45 @@ Loader::Fetcher& fetcher() {
 }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+struct Decoded {
+    std::shared_ptr<BitmapData> picture;
+    std::shared_ptr<const ArtPackage> package;
+    std::string error;
+    bool unread = false; // the file could not be read
+};
+
+// On a worker: a picture (counted against the art in memory from its header
+// on) or a package.
+Decoded decode(const std::vector<std::uint8_t>& bytes, const std::string& url) {
+    Decoded d;
+    std::string why;
+    if (ImageProbe::kindOf(bytes.data(), bytes.size()) != ImageProbe::Kind::Unknown) {
+        auto size = ImageProbe::sizeOf(bytes.data(), bytes.size());
+        std::shared_ptr<ArtMemory::Reservation> reservation;
+        if (size && size->width > 0 && size->height > 0) {
+            reservation = ArtMemory::instance().reserve(std::int64_t(size->width) * size->height, &why);
+            if (!reservation) {
+                d.error = "bad picture: " + why;
+                return d;
+            }
+        }
+        auto data = BitmapData::decodeImage(bytes.data(), bytes.size(), &why);
+        if (!data) {
+            d.error = "bad picture: " + why;
+            return d;
+        }
+        if (!reservation || data->width() != size->width || data->height() != size->height) {
+            d.error = "bad picture: the header and the image disagree on its size";
+            return d;
+        }
+        d.picture = ArtMemory::hold(std::move(data), std::move(reservation));
+        return d;
+    }
+    d.package = ArtPackage::parse(bytes, url, &why);
+    if (!d.package) d.error = "bad art package: " + why;
+    return d;
+}
 
 } // namespace
 
@@ -79,7 +120,7 @@ bool Loader::load(const std::string& url) {
                         return;
                     }
                     if (!progress(double(r.bytes.size()), double(r.bytes.size()))) return;
-                    finish(r.bytes);
+                    finish(std::move(r.bytes));
                 });
         });
         return true;
@@ -113,15 +154,28 @@ bool Loader::load(const std::string& url) {
             fail("file too large (" + std::to_string(std::uint64_t(end)) + " bytes)");
             return;
         }
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
-        if (!progress(0, double(bytes.size()))) return;
-        in.seekg(0);
-        if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-            fail("cannot read '" + path + "'");
-            return;
-        }
-        if (!progress(double(bytes.size()), double(bytes.size()))) return;
-        finish(bytes);
+        auto size = static_cast<std::size_t>(end);
+        if (!progress(0, double(size))) return;
+        // Read on a worker, with the decoding: a page of pictures costs the loop nothing.
+        auto file = std::make_shared<std::ifstream>(std::move(in));
+        Loop::current().workers().submit<Decoded>(
+            token_,
+            [file, size, path, url = url_] {
+                std::vector<std::uint8_t> bytes(size);
+                file->seekg(0);
+                if (size && !file->read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+                    Decoded d;
+                    d.error = "cannot read '" + path + "'";
+                    d.unread = true;
+                    return d;
+                }
+                file->close();
+                return decode(bytes, url);
+            },
+            [this, size](Decoded d) {
+                if (!d.unread && !progress(double(size), double(size))) return;
+                show(std::move(d.picture), std::move(d.package), d.error);
+            });
     });
     return true;
 }
@@ -133,7 +187,7 @@ bool Loader::loadBytes(std::vector<std::uint8_t> bytes, const std::string& name)
     Loop::current().post([this, alive, data] {
         if (alive.expired()) return;
         if (!progress(double(data->size()), double(data->size()))) return;
-        finish(*data);
+        finish(std::move(*data));
     });
     return true;
 }
@@ -145,25 +199,24 @@ bool Loader::progress(double loaded, double total) {
     return !alive.expired();
 }
 
-void Loader::finish(const std::vector<std::uint8_t>& bytes) {
+
+void Loader::finish(std::vector<std::uint8_t> bytes) {
     if (bytes.size() > ArtLimits::MAX_FILE_BYTES) {
         fail("too large (" + std::to_string(bytes.size()) + " bytes)");
         return;
     }
+    Loop::current().workers().submit<Decoded>(
+        token_, [bytes = std::move(bytes), url = url_] { return decode(bytes, url); },
+        [this](Decoded d) { show(std::move(d.picture), std::move(d.package), d.error); });
+}
+
+void Loader::show(std::shared_ptr<BitmapData> picture, std::shared_ptr<const ArtPackage> pkg, std::string why) {
     std::shared_ptr<DisplayObject> made;
-    std::shared_ptr<const ArtPackage> pkg;
-    std::string why;
-    if (ImageProbe::kindOf(bytes.data(), bytes.size()) != ImageProbe::Kind::Unknown) {
-        auto data = BitmapData::decodeImage(bytes.data(), bytes.size(), &why);
-        if (!data) {
-            fail("bad picture: " + why);
-            return;
-        }
-        made = std::make_shared<Bitmap>(data);
+    if (picture) {
+        made = std::make_shared<Bitmap>(std::move(picture));
     } else {
-        pkg = ArtPackage::parse(bytes, url_, &why);
         if (!pkg) {
-            fail("bad art package: " + why);
+            fail(why);
             return;
         }
         if (!pkg->registerFonts(&why)) {

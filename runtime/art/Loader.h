@@ -3,6 +3,9 @@
 // address and shows it as its only child: a Bitmap for a picture, the root
 // movie for a package. A local path (or file:// address) is read from disk;
 // http(s) addresses go through the fetcher the application installs.
+// Pictures are decoded and packages read on the loop's worker pool (inline
+// under a ManualClock); decoded pictures count against the art in memory
+// (ArtMemory).
 //
 // Events come from contentLoaderInfo(), on the loop and never inside load():
 // PROGRESS (at least one), INIT (the content is the child, not yet shown),
@@ -20,6 +23,7 @@
 namespace rt {
 
 class ArtPackage;
+class BitmapData;
 
 class Loader : public DisplayObjectContainer {
 public:
@@ -59,7 +63,9 @@ public:
 private:
     bool begin(const std::string& url);
     bool progress(double loaded, double total);
-    void finish(const std::vector<std::uint8_t>& bytes);
+    // Decodes on the loop's workers; show() takes the result on the loop.
+    void finish(std::vector<std::uint8_t> bytes);
+    void show(std::shared_ptr<BitmapData> picture, std::shared_ptr<const ArtPackage> pkg, std::string why);
     void fail(const std::string& message);
 
     EventDispatcher info_;

@@ -1,6 +1,10 @@
 #include "core/EventDispatcher.h"
 
+#include "core/Loop.h"
+
 #include <algorithm>
+#include <cxxabi.h>
+#include <sstream>
 
 namespace rt {
 
@@ -10,10 +14,44 @@ EventDispatcher::~EventDispatcher() {
         for (auto& e : list) e->removed = true;
 }
 
+namespace {
+std::string demangledName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+// Two weak listeners are the same only while they watch the same owner: an
+// owner that died may leave its address to a new one.
+template <class E> bool sameListener(const E& a, const E& b) {
+    if (a.id != b.id || a.capture != b.capture) return false;
+    if (!a.weak || !b.weak) return true;
+    return !a.life.owner_before(b.life) && !b.life.owner_before(a.life);
+}
+} // namespace
+
+bool EventDispatcher::Entry::dead() const { return removed || (weak && life.expired()); }
+
+void EventDispatcher::dropDead(const std::string& type) {
+    auto it = listeners_.find(type);
+    if (it == listeners_.end()) return;
+    auto& list = it->second;
+    auto before = list.size();
+    std::erase_if(list, [](const std::shared_ptr<Entry>& e) {
+        if (!e->dead()) return false;
+        e->removed = true;
+        return true;
+    });
+    if (list.size() == before) return;
+    if (list.empty()) listeners_.erase(it);
+    onListenerCountChanged(type);
+}
+
 void EventDispatcher::addEntry(const std::string& type, std::shared_ptr<Entry> entry) {
+    dropDead(type);
     auto& list = listeners_[type];
     for (auto& e : list)
-        if (!e->removed && e->id == entry->id && e->capture == entry->capture) return;
+        if (sameListener(*e, *entry)) return;
     // Higher priority first; equal priorities keep registration order.
     auto pos = std::find_if(list.begin(), list.end(),
                             [&](const std::shared_ptr<Entry>& e) { return e->priority < entry->priority; });
@@ -21,14 +59,20 @@ void EventDispatcher::addEntry(const std::string& type, std::shared_ptr<Entry> e
     onListenerCountChanged(type);
 }
 
-void EventDispatcher::addEventListener(const std::string& type, ListenerId id, Listener fn, bool useCapture,
-                                       int priority) {
+std::shared_ptr<EventDispatcher::Entry> EventDispatcher::makeEntry(ListenerId id, Listener fn, bool useCapture,
+                                                                   int priority, const std::type_info* ownerType) {
     auto entry = std::make_shared<Entry>();
     entry->id = std::move(id);
     entry->fn = std::move(fn);
     entry->capture = useCapture;
     entry->priority = priority;
-    addEntry(type, std::move(entry));
+    entry->ownerType = ownerType;
+    return entry;
+}
+
+void EventDispatcher::addEventListener(const std::string& type, ListenerId id, Listener fn, bool useCapture,
+                                       int priority) {
+    addEntry(type, makeEntry(std::move(id), std::move(fn), useCapture, priority, nullptr));
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture, int priority) {
@@ -38,19 +82,8 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
     return id;
 }
 
-void EventDispatcher::addWeakListener(const std::string& type, ListenerId id, std::weak_ptr<void> life,
-                                      Listener fn, bool useCapture, int priority) {
-    auto entry = std::make_shared<Entry>();
-    entry->id = std::move(id);
-    entry->fn = std::move(fn);
-    entry->capture = useCapture;
-    entry->priority = priority;
-    entry->weak = true;
-    entry->life = std::move(life);
-    addEntry(type, std::move(entry));
-}
-
 void EventDispatcher::removeEventListener(const std::string& type, const ListenerId& id, bool useCapture) {
+    dropDead(type); // so that a dead listener at a reused address is not taken for a live one
     auto it = listeners_.find(type);
     if (it == listeners_.end()) return;
     auto& list = it->second;
@@ -91,14 +124,13 @@ void EventDispatcher::removeAllListeners() {
     for (auto& t : types) onListenerCountChanged(t);
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const {
-    auto it = listeners_.find(type);
-    return it != listeners_.end() && !it->second.empty();
-}
+bool EventDispatcher::hasEventListener(const std::string& type) const { return listenerCount(type) != 0; }
 
 std::size_t EventDispatcher::listenerCount(const std::string& type) const {
     auto it = listeners_.find(type);
-    return it == listeners_.end() ? 0 : it->second.size();
+    if (it == listeners_.end()) return 0;
+    return std::size_t(std::count_if(it->second.begin(), it->second.end(),
+                                     [](const std::shared_ptr<Entry>& e) { return !e->dead(); }));
 }
 
 void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
@@ -110,21 +142,46 @@ void EventDispatcher::invokeListeners(Event& e, bool capturePhase) {
     snapshot.reserve(it->second.size());
     for (auto& entry : it->second)
         if (entry->capture == capturePhase) snapshot.push_back(entry);
-    std::vector<ListenerId> expired;
+    bool expired = false;
     std::string type = e.type();
     std::weak_ptr<void> alive = life_;
     for (auto& entry : snapshot) {
         if (entry->removed) continue;
         if (entry->weak && entry->life.expired()) {
-            expired.push_back(entry->id);
+            expired = true;
             continue;
         }
         auto fn = entry->fn; // the listener may remove itself (and its closure) while running
-        fn(e);
+        try {
+            fn(e);
+        } catch (const std::exception& ex) {
+            reportThrow(alive.expired() ? nullptr : this, e, *entry, ex.what());
+        } catch (...) {
+            reportThrow(alive.expired() ? nullptr : this, e, *entry, "an exception that is not a std::exception");
+        }
         if (alive.expired()) return; // a listener destroyed this dispatcher
         if (e.isImmediatePropagationStopped()) break;
     }
-    for (auto& id : expired) removeEventListener(type, id, capturePhase);
+    if (expired) dropDead(type);
+}
+
+std::string EventDispatcher::describe() const { return demangledName(typeid(*this)); }
+
+void EventDispatcher::reportThrow(const EventDispatcher* self, const Event& e, const Entry& entry,
+                                  const std::string& what) {
+    std::ostringstream line;
+    line << "a listener of \"" << e.type() << "\" threw: " << what << " (listener of ";
+    if (self && entry.id.owner == self && !entry.ownerType) line << "this object";
+    else line << (entry.ownerType ? demangledName(*entry.ownerType) : std::string("an object")) << " at "
+              << entry.id.owner;
+    if (!self) {
+        line << "; heard on an object the listener destroyed)"; // nothing of it may be read now
+    } else {
+        line << "; heard on " << self->describe();
+        if (e.target() && e.target() != self) line << ", sent to " << e.target()->describe();
+        line << ")";
+    }
+    Loop::reportFault(line.str());
 }
 
 namespace {

@@ -9,12 +9,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace rt {
 
 // Identity of a listener: an owner address plus a key (the bytes of a member
-// function pointer, or any explicit text).
+// function pointer, or any explicit text). A weak listener is also tied to
+// its owner's life: once the owner is gone it matches nothing, so a new owner
+// at the same address starts afresh.
 struct ListenerId {
     const void* owner = nullptr;
     std::string key;
@@ -48,9 +51,9 @@ public:
     template <class T, class E = Event>
     void addEventListener(const std::string& type, T* obj, void (T::*fn)(E&), bool useCapture = false,
                           int priority = 0) {
-        addEventListener(type, ListenerId::member(obj, fn), [obj, fn](Event& e) {
+        addEntry(type, makeEntry(ListenerId::member(obj, fn), [obj, fn](Event& e) {
             if (auto* typed = dynamic_cast<E*>(&e)) (obj->*fn)(*typed);
-        }, useCapture, priority);
+        }, useCapture, priority, &typeid(T)));
     }
     // A weak listener: dropped once `obj` is gone.
     template <class T, class E = Event>
@@ -58,10 +61,13 @@ public:
                           bool useCapture = false, int priority = 0) {
         auto locked = obj.lock();
         if (!locked) return;
-        addWeakListener(type, ListenerId::member(locked.get(), fn), obj, [obj, fn](Event& e) {
+        auto entry = makeEntry(ListenerId::member(locked.get(), fn), [obj, fn](Event& e) {
             if (auto p = obj.lock())
                 if (auto* typed = dynamic_cast<E*>(&e)) ((*p).*fn)(*typed);
-        }, useCapture, priority);
+        }, useCapture, priority, &typeid(T));
+        entry->weak = true;
+        entry->life = obj;
+        addEntry(type, std::move(entry));
     }
 
     void removeEventListener(const std::string& type, const ListenerId& id, bool useCapture = false);
@@ -78,7 +84,11 @@ public:
 
     // Dispatches to this object's listeners (display objects add capture and
     // bubble phases). Returns false when a listener stopped propagation.
+    // A listener that throws is reported to the loop's fault handler, with
+    // the event and the listener's owner, and the dispatch goes on.
     virtual bool dispatchEvent(Event& e);
+    // What fault reports call this object ("MovieClip 'play_btn'").
+    virtual std::string describe() const;
     // Sees every dispatch on this thread before it runs (scenario steps wait on event types).
     using Observer = std::function<void(const EventDispatcher& source, const Event& e)>;
     static void setObserver(Observer obs);
@@ -106,10 +116,17 @@ private:
         bool removed = false;
         bool weak = false;
         std::weak_ptr<void> life;
+        const std::type_info* ownerType = nullptr; // for fault reports, when known
+        // Removed, or weak with its owner gone.
+        bool dead() const;
     };
+    // Takes out the dead listeners of a type.
+    void dropDead(const std::string& type);
+    static std::shared_ptr<Entry> makeEntry(ListenerId id, Listener fn, bool useCapture, int priority,
+                                            const std::type_info* ownerType);
     void addEntry(const std::string& type, std::shared_ptr<Entry> entry);
-    void addWeakListener(const std::string& type, ListenerId id, std::weak_ptr<void> life, Listener fn,
-                         bool useCapture, int priority);
+    // `self` is nullptr when the listener destroyed the dispatcher before it threw.
+    static void reportThrow(const EventDispatcher* self, const Event& e, const Entry& entry, const std::string& what);
     std::map<std::string, std::vector<std::shared_ptr<Entry>>> listeners_;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };

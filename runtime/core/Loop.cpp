@@ -1,9 +1,12 @@
 #include "core/Loop.h"
 
+#include "core/WorkerPool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace rt {
@@ -25,6 +28,7 @@ Loop::Loop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
 }
 
 Loop::~Loop() {
+    workers_.reset();
     std::erase(tlsLoops, this);
 }
 
@@ -48,6 +52,11 @@ void Loop::post(std::function<void()> fn) {
         waiter = waiter_;
     }
     if (waiter) waiter->wake();
+}
+
+WorkerPool& Loop::workers() {
+    if (!workers_) workers_ = std::make_unique<WorkerPool>(*this, WorkerPool::defaultThreads(), clock_->isManual());
+    return *workers_;
 }
 
 Loop::TaskId Loop::schedule(double delayMs, std::function<void()> fn) {
@@ -127,6 +136,30 @@ void Loop::removeWaiter(const Waiter* waiter) {
     if (waiter_.get() == waiter) waiter_.reset();
 }
 
+void Loop::reportFault(const std::string& line) {
+    Loop* loop = currentOrNull();
+    if (loop && loop->faultHandler_) {
+        auto handler = loop->faultHandler_; // it may replace itself
+        try {
+            handler(line);
+            return;
+        } catch (...) {
+            // a handler that fails: the line still goes somewhere
+        }
+    }
+    std::fprintf(stderr, "fault: %s\n", line.c_str());
+}
+
+void Loop::runGuarded(const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        reportFault(std::string(what) + " threw: " + e.what());
+    } catch (...) {
+        reportFault(std::string(what) + " threw an exception that is not a std::exception");
+    }
+}
+
 void Loop::runPosted() {
     std::vector<std::function<void()>> batch;
     {
@@ -134,20 +167,20 @@ void Loop::runPosted() {
         batch.swap(posted_);
         woken_ = false;
     }
-    for (auto& fn : batch) fn();
+    for (auto& fn : batch) runGuarded("a posted task", fn);
 }
 
 void Loop::runPumps() {
     auto snapshot = pumps_;
     for (auto& p : snapshot)
-        if (!p->removed) p->fn();
+        if (!p->removed) runGuarded("a pump", p->fn);
 }
 
 void Loop::runFrame() {
     ++frames_;
     auto snapshot = frameHandlers_;
     for (auto& h : snapshot)
-        if (!h->removed) h->fn();
+        if (!h->removed) runGuarded("a frame handler", h->fn);
 }
 
 // Fires the earliest timer or frame due at or before upTo. Timers due at the
@@ -163,7 +196,7 @@ bool Loop::fireNextDue(double upTo) {
         if (manual) manual->set(it->first);
         timers_.erase(it);
         timerIndex_.erase(task.id);
-        task.fn();
+        runGuarded("a timer call-back", task.fn);
     } else {
         if (manual) manual->set(frameAt);
         // Keep in step: the next frame is due one interval after this one was,

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -24,6 +25,8 @@ public:
     virtual void wait(double maxMs) = 0;
     virtual void wake() = 0;
 };
+
+class WorkerPool;
 
 class Loop {
 public:
@@ -47,6 +50,11 @@ public:
     // Thread-safe: runs fn on the loop thread at the next turn.
     void post(std::function<void()> fn);
 
+    // The loop's few worker threads for costly work such as decoding, made on
+    // first use; results come back through post(). On a ManualClock the pool
+    // runs each job inline on the loop, at the next turn.
+    WorkerPool& workers();
+
     // Runs fn once at now()+delayMs (or at an absolute time). Ids are unique
     // across all loops, so cancel() on a stale id is harmless.
     TaskId schedule(double delayMs, std::function<void()> fn);
@@ -68,6 +76,14 @@ public:
     void setWaiter(std::shared_ptr<Waiter> waiter);
     // Goes back to the loop's own way of sleeping if `waiter` is the one installed.
     void removeWaiter(const Waiter* waiter);
+
+    // Faults: a timer, posted task, frame handler or pump that throws, and a
+    // listener that throws (EventDispatcher), is reported here and the loop
+    // goes on with the next piece of work. The line goes to the handler of the
+    // thread's current loop, or to stderr without one.
+    using FaultHandler = std::function<void(const std::string& line)>;
+    void setFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
+    static void reportFault(const std::string& line);
 
     // Real run: turns until quit(). runOnce does one turn and waits at most maxWaitMs.
     void run();
@@ -96,6 +112,8 @@ private:
         std::function<void()> fn;
         bool removed = false;
     };
+    // Runs one piece of work; what it throws is reported as a fault of `what`.
+    static void runGuarded(const char* what, const std::function<void()>& fn);
     void runPosted();
     // One turn: posted tasks, pumps, then what has fallen due.
     void turn();
@@ -127,7 +145,10 @@ private:
     std::vector<std::shared_ptr<Handler>> frameHandlers_;
     std::vector<std::shared_ptr<Handler>> pumps_;
     std::shared_ptr<Waiter> waiter_;
+    FaultHandler faultHandler_;
     bool quit_ = false;
+    // Ended first when the loop ends, while its posting is still possible.
+    std::unique_ptr<WorkerPool> workers_;
 };
 
 } // namespace rt

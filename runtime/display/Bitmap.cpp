@@ -9,7 +9,21 @@ const cairo_user_data_key_t kForceSmoothingKey = {};
 int kForcedMarker = 1; // the address marks the flag; never written
 } // namespace
 
-Bitmap::Bitmap(std::shared_ptr<BitmapData> data, bool smoothing) : data_(std::move(data)), smoothing_(smoothing) {}
+Bitmap::Bitmap(std::shared_ptr<BitmapData> data, bool smoothing) : data_(std::move(data)), smoothing_(smoothing) {
+    if (data_) data_->addViewer(this);
+}
+
+Bitmap::~Bitmap() {
+    if (data_) data_->removeViewer(this);
+}
+
+void Bitmap::setBitmapData(std::shared_ptr<BitmapData> d) {
+    if (d == data_) return;
+    if (data_) data_->removeViewer(this);
+    data_ = std::move(d);
+    if (data_) data_->addViewer(this);
+    markChanged();
+}
 
 void Bitmap::forceSmoothing(cairo_t* cr, bool on) {
     if (!cr) return;

@@ -9,11 +9,14 @@ namespace rt {
 class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, bool smoothing = false);
+    ~Bitmap() override;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
     std::string className() const override { return "Bitmap"; }
     std::shared_ptr<BitmapData> bitmapData() const { return data_; }
-    void setBitmapData(std::shared_ptr<BitmapData> d) { data_ = std::move(d); }
+    void setBitmapData(std::shared_ptr<BitmapData> d);
     bool smoothing() const { return smoothing_; }
-    void setSmoothing(bool s) { smoothing_ = s; }
+    void setSmoothing(bool s) { if (s != smoothing_) smoothing_ = s, markChanged(); }
 
     Rectangle contentBounds() const override;
     bool hitTestContent(Point local) const override; // bounds of the pixels

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -67,12 +68,25 @@ std::shared_ptr<BitmapData> BitmapData::create(int width, int height, bool trans
 BitmapData::~BitmapData() { dispose(); }
 
 void BitmapData::dispose() {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (!surface_) return;
+    cairo_surface_destroy(surface_);
     surface_ = nullptr;
+    changed();
 }
 
 void BitmapData::markDirty() {
     if (surface_) cairo_surface_mark_dirty(surface_);
+    changed();
+}
+
+void BitmapData::addViewer(DisplayObject* o) {
+    if (o && std::find(viewers_.begin(), viewers_.end(), o) == viewers_.end()) viewers_.push_back(o);
+}
+
+void BitmapData::removeViewer(DisplayObject* o) { std::erase(viewers_, o); }
+
+void BitmapData::changed() {
+    for (DisplayObject* v : viewers_) v->markChanged();
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
@@ -100,6 +114,7 @@ void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     unsigned char* row = cairo_image_surface_get_data(surface_) + std::size_t(y) * cairo_image_surface_get_stride(surface_);
     reinterpret_cast<std::uint32_t*>(row)[x] = toNative(argb, transparent_);
     cairo_surface_mark_dirty_rectangle(surface_, x, y, 1, 1);
+    changed();
 }
 
 void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
@@ -117,6 +132,7 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
         std::fill(row + x0, row + x1, v);
     }
     cairo_surface_mark_dirty_rectangle(surface_, x0, y0, x1 - x0, y1 - y0);
+    changed();
 }
 
 void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const std::optional<Rectangle>& clip,
@@ -134,6 +150,7 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const s
     renderer.setForceSmoothing(smoothing);
     renderer.renderContents(cr, source);
     cairo_destroy(cr);
+    changed();
 }
 
 void BitmapData::drawBitmap(const BitmapData& source, const Matrix& matrix, bool smoothing) {
@@ -154,6 +171,7 @@ void BitmapData::drawBitmap(const BitmapData& source, const Matrix& matrix, bool
     cairo_rectangle(cr, 0, 0, src->width_, src->height_);
     cairo_fill(cr);
     cairo_destroy(cr);
+    changed();
 }
 
 Rectangle BitmapData::getColorBoundsRect(std::uint32_t mask, std::uint32_t color, bool findColor) const {

@@ -69,7 +69,14 @@ public:
     cairo_surface_t* surface() const { return surface_; }
     void markDirty();
 
+    // Objects that show these pixels (a Bitmap, a bitmap fill) are marked
+    // changed whenever the pixels change. They register and leave themselves.
+    void addViewer(DisplayObject* o);
+    void removeViewer(DisplayObject* o);
+
 private:
+    void changed();
+    std::vector<DisplayObject*> viewers_;
     int width_, height_;
     bool transparent_;
     cairo_surface_t* surface_ = nullptr;

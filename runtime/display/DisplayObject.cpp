@@ -28,6 +28,23 @@ FrameRegistry* frameRegistry() {
 
 constexpr double kEpsilon = 1e-12;
 
+// cos and sin of an angle in degrees, with quarter turns exact, so bounds of
+// turned objects do not pick up noise.
+Point unitOf(double deg) {
+    double rad = deg * M_PI / 180.0;
+    double cs = std::cos(rad), sn = std::sin(rad);
+    if (std::fabs(cs) < kEpsilon) cs = 0;
+    if (std::fabs(sn) < kEpsilon) sn = 0;
+    return {cs, sn};
+}
+
+double normalisedDegrees(double deg) {
+    double r = std::fmod(deg, 360.0);
+    if (r > 180) r -= 360;
+    else if (r <= -180) r += 360;
+    return r;
+}
+
 } // namespace
 
 DisplayObject::DisplayObject() = default;
@@ -38,21 +55,52 @@ DisplayObject::~DisplayObject() {
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
-void DisplayObject::setRotation(double deg) {
-    if (!std::isfinite(deg)) return;
-    double r = std::fmod(deg, 360.0);
-    if (r > 180) r -= 360;
-    else if (r <= -180) r += 360;
-    rotation_ = r;
+void DisplayObject::setFilters(FilterList f) {
+    if (f.empty() && filters_.empty()) return;
+    filters_ = std::move(f);
+    markChanged();
 }
 
+void DisplayObject::noteChange(std::uint8_t bits) {
+    if (noting_) return;
+    noting_ = true;
+    changes_ |= bits;
+    ++renderSerial_;
+    // What a mask covers is drawn by the object it clips.
+    if (maskOwner_) maskOwner_->markChanged();
+    // Ancestors up to the first one already marked learn that something below
+    // changed; every ancestor counts the change.
+    bool told = false;
+    for (DisplayObject* p = parent_; p; p = p->parent_) {
+        ++p->renderSerial_;
+        // A filter spreads a change inside it over the filter's reach; a mask
+        // in a changed subtree changes what it clips.
+        if (!p->filters_.empty() && !(p->changes_ & kContentChanged)) p->noteChange(kContentChanged);
+        if (p->maskOwner_) p->maskOwner_->markChanged();
+        if (told) continue;
+        if (p->changes_ & kChildChanged) told = true;
+        p->changes_ |= kChildChanged;
+    }
+    noting_ = false;
+}
+
+std::string DisplayObject::describe() const {
+    return name_.empty() ? className() : className() + " '" + name_ + "'";
+}
+
+void DisplayObject::setRotation(double deg) {
+    if (!std::isfinite(deg)) return;
+    const double r = normalisedDegrees(deg);
+    if (r == rotation_) return;
+    rotation_ = r;
+    markMoved();
+}
+
+// The x axis turned by `rotation`, the y axis by `rotation + skew`.
 Matrix DisplayObject::matrix() const {
-    double rad = rotation_ * M_PI / 180.0;
-    double cs = std::cos(rad), sn = std::sin(rad);
-    // Quarter turns come out exact, so bounds of turned objects do not pick up noise.
-    if (std::fabs(cs) < kEpsilon) cs = 0;
-    if (std::fabs(sn) < kEpsilon) sn = 0;
-    return {scaleX_ * cs, scaleX_ * sn, -scaleY_ * sn, scaleY_ * cs, x_, y_};
+    Point x = unitOf(rotation_);
+    Point y = skew_ == 0 ? x : unitOf(rotation_ + skew_);
+    return {scaleX_ * x.x, scaleX_ * x.y, -scaleY_ * y.y, scaleY_ * y.x, x_, y_};
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
@@ -66,8 +114,14 @@ void DisplayObject::setMatrix(const Matrix& m) {
     // children with scaleX -1, and code tests that sign), its rotation taken
     // from the mirrored x axis.
     bool mirrored = m.determinant() < 0;
+    skew_ = 0;
     if (sx > 0) {
         setRotation(mirrored ? std::atan2(-m.b, -m.a) * 180.0 / M_PI : std::atan2(m.b, m.a) * 180.0 / M_PI);
+        // Whatever turns the y axis apart from the x axis is skew, kept as an angle.
+        if (sy > 0) {
+            double skew = normalisedDegrees(std::atan2(-m.c, m.d) * 180.0 / M_PI - rotation_);
+            if (std::fabs(skew) > 1e-9) skew_ = skew;
+        }
     } else if (sy > 0) {
         setRotation(std::atan2(-m.c, m.d) * 180.0 / M_PI);
     } else {
@@ -75,6 +129,7 @@ void DisplayObject::setMatrix(const Matrix& m) {
     }
     scaleX_ = mirrored ? -sx : sx;
     scaleY_ = sy;
+    markMoved();
 }
 
 Matrix DisplayObject::concatenatedMatrix() const {
@@ -157,11 +212,11 @@ void DisplayObject::setWidth(double w) {
     if (cs >= sn) {
         if (b.width <= 0 || cs * b.width <= kEpsilon) return;
         double s = std::max(0.0, (w - std::fabs(scaleY_) * sn * b.height) / (cs * b.width));
-        scaleX_ = scaleX_ < 0 ? -s : s;
+        setScaleX(scaleX_ < 0 ? -s : s);
     } else {
         if (b.height <= 0) return;
         double s = std::max(0.0, (w - std::fabs(scaleX_) * cs * b.width) / (sn * b.height));
-        scaleY_ = scaleY_ < 0 ? -s : s;
+        setScaleY(scaleY_ < 0 ? -s : s);
     }
 }
 
@@ -174,11 +229,11 @@ void DisplayObject::setHeight(double h) {
     if (cs >= sn) {
         if (b.height <= 0 || cs * b.height <= kEpsilon) return;
         double s = std::max(0.0, (h - std::fabs(scaleX_) * sn * b.width) / (cs * b.height));
-        scaleY_ = scaleY_ < 0 ? -s : s;
+        setScaleY(scaleY_ < 0 ? -s : s);
     } else {
         if (b.width <= 0) return;
         double s = std::max(0.0, (h - std::fabs(scaleY_) * cs * b.height) / (sn * b.width));
-        scaleX_ = scaleX_ < 0 ? -s : s;
+        setScaleX(scaleX_ < 0 ? -s : s);
     }
 }
 
@@ -219,10 +274,22 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
     for (const DisplayObject* p = m.get(); p; p = p->mask_.get())
         if (p == this) return;
     if (mask_ == m) return;
-    if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
-    if (m && m->maskOwner_ && m->maskOwner_ != this) m->maskOwner_->mask_.reset();
+    // An object that becomes a mask is no longer drawn as itself, and one
+    // released is drawn again.
+    if (mask_ && mask_->maskOwner_ == this) {
+        mask_->maskOwner_ = nullptr;
+        mask_->markMoved();
+    }
+    if (m && m->maskOwner_ && m->maskOwner_ != this) {
+        m->maskOwner_->mask_.reset();
+        m->maskOwner_->markChanged();
+    }
     mask_ = std::move(m);
-    if (mask_) mask_->maskOwner_ = this;
+    if (mask_) {
+        mask_->maskOwner_ = this;
+        mask_->markMoved();
+    }
+    markChanged();
 }
 
 bool DisplayObject::dispatchEvent(Event& e) {

@@ -56,6 +56,8 @@ public:
     // or the behaviour class name bound by an art package).
     virtual std::string className() const { return className_.empty() ? "DisplayObject" : className_; }
     void setClassName(std::string n) { className_ = std::move(n); }
+    // The kind and the name: "MovieClip 'play_btn'".
+    std::string describe() const override;
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -64,18 +66,22 @@ public:
     // alpha is kept within [0, 1].
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { if (std::isfinite(v)) x_ = v; }
-    void setY(double v) { if (std::isfinite(v)) y_ = v; }
+    void setX(double v) { if (std::isfinite(v) && v != x_) x_ = v, markMoved(); }
+    void setY(double v) { if (std::isfinite(v) && v != y_) y_ = v, markMoved(); }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { if (std::isfinite(v)) scaleX_ = v; }
-    void setScaleY(double v) { if (std::isfinite(v)) scaleY_ = v; }
+    void setScaleX(double v) { if (std::isfinite(v) && v != scaleX_) scaleX_ = v, markMoved(); }
+    void setScaleY(double v) { if (std::isfinite(v) && v != scaleY_) scaleY_ = v, markMoved(); }
     double rotation() const { return rotation_; }
     void setRotation(double deg); // normalised to (-180, 180]
     double alpha() const { return alpha_; }
-    void setAlpha(double a) { if (!std::isnan(a)) alpha_ = std::clamp(a, 0.0, 1.0); }
+    void setAlpha(double a) {
+        if (std::isnan(a) || std::clamp(a, 0.0, 1.0) == alpha_) return;
+        alpha_ = std::clamp(a, 0.0, 1.0);
+        markChanged();
+    }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v) { if (v != visible_) visible_ = v, markMoved(); }
 
     // Size of the bounds in the parent's space; setting rescales.
     double width() const;
@@ -86,8 +92,10 @@ public:
 
     // The transform from local space to the parent's.
     Matrix matrix() const;
-    // Replaces x, y, scale and rotation from a matrix (skew is dropped; a
-    // matrix with non-finite numbers is ignored).
+    // Replaces x, y, scale, rotation and skew from a matrix, so that matrix()
+    // gives it back (a matrix with non-finite numbers is ignored). Skew, the
+    // turn of the y axis apart from the x axis, is set only this way; the
+    // other setters keep it.
     void setMatrix(const Matrix& m);
     // Local space to stage (or root) space.
     Matrix concatenatedMatrix() const;
@@ -129,7 +137,7 @@ public:
     DisplayObject* maskOwner() const { return maskOwner_; }
 
     const FilterList& filters() const { return filters_; }
-    void setFilters(FilterList f) { filters_ = std::move(f); }
+    void setFilters(FilterList f);
 
     PropertyBag& props() { return props_; }
     const PropertyBag& props() const { return props_; }
@@ -151,6 +159,15 @@ public:
     // True for objects that hold children.
     virtual bool isContainer() const { return false; }
 
+    // Change tracking: what was drawn of this object must be drawn again.
+    // markChanged: its own drawing (content, alpha, stacking); markMoved: its
+    // place on the stage and so that of its whole subtree (transform,
+    // visibility, a new parent). Setters call these; subclasses call them when
+    // their content changes. The stage collects the region to redraw from the
+    // marks (see ChangeCollector).
+    void markChanged() { noteChange(kContentChanged); }
+    void markMoved() { noteChange(kMoved); }
+
     // Capture, target and bubble phases along the parent chain.
     bool dispatchEvent(Event& e) override;
     using EventDispatcher::dispatchEvent;
@@ -166,6 +183,21 @@ public:
 
     // Visits every object that has an ENTER_FRAME listener (on the stage or not).
     static void broadcastEnterFrame();
+
+    // Change marks and the stage rectangle this object (with its subtree) last
+    // covered when drawn; kept by ChangeCollector, not for game code.
+    static constexpr std::uint8_t kContentChanged = 1, kMoved = 2, kChildChanged = 4;
+    std::uint8_t changeFlagsInternal() const { return changes_; }
+    void clearChangeFlagsInternal() { changes_ = 0; }
+    const Rectangle& drawnBoundsInternal() const { return drawn_; }
+    // Grows with every change of the object or anything in its subtree (so a
+    // renderer can tell whether pixels it kept of the subtree still hold).
+    std::uint64_t renderSerialInternal() const { return renderSerial_; }
+    bool drawnValidInternal() const { return drawnValid_; }
+    void setDrawnBoundsInternal(const Rectangle& r, bool valid) { drawn_ = r, drawnValid_ = valid; }
+    // Own content's drawn extent in local space (may exceed contentBounds:
+    // glyphs past a text box, say).
+    virtual Rectangle drawnContentBounds() const { return contentBounds(); }
 
     // Bounds of content and children after mapping through `m` (local space
     // to some target space), clipped by the mask.
@@ -186,6 +218,7 @@ private:
     std::string className_;
     std::string name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    double skew_ = 0; // degrees
     bool visible_ = true;
     DisplayObjectContainer* parent_ = nullptr;
     std::shared_ptr<DisplayObject> mask_;
@@ -198,6 +231,12 @@ private:
     bool doubleClickEnabled_ = false;
     bool inFrameRegistry_ = false;
     bool removing_ = false;
+    void noteChange(std::uint8_t bits);
+    std::uint8_t changes_ = kMoved; // a new object has never been drawn
+    bool noting_ = false;            // masks can make marks go round: once is enough
+    std::uint64_t renderSerial_ = 0;
+    bool drawnValid_ = false;
+    Rectangle drawn_;
     // Guards bounds and hit walks against cycles made through masks.
     mutable bool visiting_ = false;
 };

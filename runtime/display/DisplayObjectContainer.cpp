@@ -122,12 +122,15 @@ void DisplayObjectContainer::setChildIndex(const DisplayObjectPtr& child, int in
     auto keep = children_[from];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, std::move(keep));
+    child->markChanged();
 }
 
 void DisplayObjectContainer::swapChildren(const DisplayObjectPtr& a, const DisplayObjectPtr& b) {
     int ia = getChildIndex(a.get()), ib = getChildIndex(b.get());
     if (ia < 0 || ib < 0) throw std::invalid_argument("swapChildren: not a child of this container");
     std::swap(children_[ia], children_[ib]);
+    a->markChanged();
+    b->markChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* o) const {
@@ -215,13 +218,19 @@ void DisplayObjectContainer::attach(const DisplayObjectPtr& child, int index) {
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->setParentInternal(this);
+    child->markMoved();
 }
 
 void DisplayObjectContainer::detach(int index) {
     if (index < 0 || index >= numChildren()) return;
     auto child = children_[index];
+    // What the child covered on the stage is drawn again without it.
+    if (child->drawnValidInternal())
+        if (Stage* s = stage()) s->addChangedArea(child->drawnBoundsInternal());
+    child->setDrawnBoundsInternal({}, false);
     children_.erase(children_.begin() + index);
     if (child->parent() == this) child->setParentInternal(nullptr);
+    child->markMoved(); // drawn afresh wherever it goes next; a mask changes what it clipped
 }
 
 } // namespace rt

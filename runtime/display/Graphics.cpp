@@ -1,6 +1,8 @@
 #include "display/Graphics.h"
 
 #include "display/BitmapData.h"
+#include "display/ChangeRegion.h"
+#include "display/DisplayObject.h"
 
 #include <cairo.h>
 
@@ -326,11 +328,37 @@ private:
 
 } // namespace
 
+Graphics::~Graphics() { leaveBitmaps(); }
+
+Graphics& Graphics::operator=(const Graphics& o) {
+    if (this == &o) return *this;
+    leaveBitmaps();
+    commands_ = o.commands_;
+    compiled_ = o.compiled_;
+    if (owner_)
+        for (auto& c : commands_)
+            if (c.bitmap) c.bitmap->addViewer(owner_);
+    changed();
+    return *this;
+}
+
+void Graphics::leaveBitmaps() {
+    if (!owner_) return;
+    for (auto& c : commands_)
+        if (c.bitmap) c.bitmap->removeViewer(owner_);
+}
+
+void Graphics::changed() {
+    if (owner_) owner_->markChanged();
+}
+
 void Graphics::push(Command c) {
     for (double v : c.v)
         if (!std::isfinite(v) && !(c.op == Op::LineStyle && std::isnan(v))) return;
     compiled_.reset();
+    if (c.bitmap && owner_) c.bitmap->addViewer(owner_);
     commands_.push_back(std::move(c));
+    changed();
 }
 
 const Graphics::Compiled& Graphics::compiled() const {
@@ -352,8 +380,11 @@ const Graphics::Compiled& Graphics::compiled() const {
 }
 
 void Graphics::clear() {
+    if (commands_.empty()) return;
+    leaveBitmaps();
     commands_.clear();
     compiled_.reset();
+    changed();
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {
@@ -468,8 +499,10 @@ void Graphics::draw(cairo_t* cr) const {
     if (!cr) return;
     const Compiled& c = compiled();
     if (c.items.empty()) return;
+    const ChangeRegion* cull = ChangeRegion::culling(cr);
     cairo_save(cr);
     for (auto& item : c.items) {
+        if (cull && !cull->touchedFrom(cr, item.bounds)) continue;
         if (item.fill) {
             if (item.bitmap) {
                 if (item.bitmap->disposed()) continue;

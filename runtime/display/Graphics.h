@@ -18,9 +18,18 @@ typedef struct _cairo cairo_t;
 namespace rt {
 
 class BitmapData;
+class DisplayObject;
 
 class Graphics {
 public:
+    // The object drawing these commands, marked changed by every new command
+    // (and shown again when a bitmap it fills with changes).
+    explicit Graphics(DisplayObject* owner = nullptr) : owner_(owner) {}
+    ~Graphics();
+    // Copies take the commands, never the owner.
+    Graphics(const Graphics& o) : commands_(o.commands_), compiled_(o.compiled_) {}
+    Graphics& operator=(const Graphics& o);
+
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1.0);
     void beginBitmapFill(std::shared_ptr<BitmapData> bmp, const Matrix& m = {}, bool repeat = true,
@@ -63,7 +72,10 @@ public:
 
 private:
     void push(Command c);
+    void changed();
+    void leaveBitmaps();
     const Compiled& compiled() const;
+    DisplayObject* owner_ = nullptr;
     std::vector<Command> commands_;
     mutable std::shared_ptr<const Compiled> compiled_;
 };

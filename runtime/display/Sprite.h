@@ -18,7 +18,7 @@ public:
     void setHitArea(std::shared_ptr<DisplayObject> h) { hitArea_ = std::move(h); }
 
 private:
-    Graphics graphics_;
+    Graphics graphics_{this};
     std::shared_ptr<DisplayObject> hitArea_;
 };
 
@@ -33,7 +33,7 @@ public:
     void drawContent(cairo_t* cr) const override { graphics_.draw(cr); }
 
 private:
-    Graphics graphics_;
+    Graphics graphics_{this};
 };
 
 } // namespace rt

@@ -96,6 +96,9 @@ void Stage::setFocus(const std::shared_ptr<DisplayObject>& obj) {
     }
     auto keep = weak_from_this().lock();
     focus_ = next;
+    // A focused field draws its caret and selection.
+    if (old) old->markChanged();
+    if (next) next->markChanged();
     if (old) {
         FocusEvent out(FocusEvent::FOCUS_OUT, next.get());
         old->dispatchEvent(out);
@@ -126,7 +129,18 @@ void Stage::frame() {
     advanceFrame();
     DisplayObject::broadcastEnterFrame();
     if (pointerKnown_) updateOver(pointer_.x, pointer_.y);
-    invalidate();
+}
+
+void Stage::addChangedArea(const Rectangle& r) {
+    if (r.isEmpty()) return;
+    // Many removals in one frame: keep the list short, the region merges them anyway.
+    if (changedAreas_.size() >= 64) {
+        Rectangle all = r;
+        for (auto& a : changedAreas_) all = all.united(a);
+        changedAreas_.assign(1, all);
+        return;
+    }
+    changedAreas_.push_back(r);
 }
 
 std::shared_ptr<DisplayObject> Stage::hitTarget(double x, double y) const {
@@ -136,7 +150,9 @@ std::shared_ptr<DisplayObject> Stage::hitTarget(double x, double y) const {
 }
 
 bool Stage::wantsHandCursor() const {
-    auto t = hitTarget(pointer_.x, pointer_.y);
+    // The object under the pointer as last looked at (on each move and frame).
+    auto t = pointerKnown_ ? over_.lock() : nullptr;
+    if (t && t->stage() != this) t = nullptr;
     for (const DisplayObject* p = t.get(); p; p = p->parent())
         if (p->buttonMode() && p->useHandCursor()) return true;
     return false;
@@ -228,17 +244,17 @@ void Stage::pointerUp(double x, double y) {
     pressed_.reset();
     pressedStage_ = false;
 
-    // The click goes to the lowest object that holds both ends of the gesture.
+    // A click needs both ends of the gesture on the same object (the stage
+    // when both are over nothing); a drag from one object to another clicks
+    // nothing, not even a parent they share.
     DisplayObject* clickOn = nullptr;
     if (pressed) {
-        for (DisplayObject* p = t ? t.get() : this; p && !clickOn; p = p->parent())
-            for (DisplayObject* q = pressed.get(); q && !clickOn; q = q->parent())
-                if (q == p) clickOn = p;
-        if (clickOn != pressed.get() && pressed->stage() == this) {
+        if (t == pressed) clickOn = pressed.get();
+        else if (pressed->stage() == this) {
             MouseEvent outside(MouseEvent::RELEASE_OUTSIDE, true, x, y);
             pressed->dispatchEvent(outside);
         }
-    } else if (pressedStage) {
+    } else if (pressedStage && !t) {
         clickOn = this;
     }
     if (!clickOn) return;

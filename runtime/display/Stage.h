@@ -3,6 +3,9 @@
 // routing of pointer and key input to the objects under the pointer.
 #include "display/DisplayObjectContainer.h"
 
+#include <utility>
+#include <vector>
+
 namespace rt {
 
 enum class StageScaleMode { ExactFit, ShowAll, NoBorder, NoScale };
@@ -24,7 +27,9 @@ public:
     StageScaleMode scaleMode() const { return scaleMode_; }
     void setScaleMode(StageScaleMode m) { scaleMode_ = m; }
     std::uint32_t color() const { return color_; }
-    void setColor(std::uint32_t rgb) { color_ = rgb; }
+    void setColor(std::uint32_t rgb) {
+        if ((rgb & 0xFFFFFF) != color_) color_ = rgb & 0xFFFFFF, markChanged();
+    }
 
     DisplayObject* focus() const;
     void setFocus(const std::shared_ptr<DisplayObject>& obj); // fires FOCUS_OUT then FOCUS_IN
@@ -65,9 +70,18 @@ public:
     void setPointerHidden(bool hidden) { pointerHidden_ = hidden; }
     bool pointerHidden() const { return pointerHidden_; }
 
-    // Drawing needed since the last frame was shown.
-    void invalidate() { invalid_ = true; }
-    bool takeInvalid() { bool v = invalid_; invalid_ = false; return v; }
+    // Whether anything was changed since the last frame was drawn (see
+    // ChangeCollector, which takes the changes).
+    bool hasChanges() const { return changeFlagsInternal() != 0 || !changedAreas_.empty(); }
+    // A stage rectangle to draw again (what a removed object covered).
+    void addChangedArea(const Rectangle& r);
+    std::vector<Rectangle> takeChangedAreasInternal() { return std::exchange(changedAreas_, {}); }
+
+    // Asks for the stage to be drawn and shown right after the pointer event
+    // being handled instead of at the next frame (gestures that follow the
+    // pointer). The window takes the request once the event is handled.
+    void updateAfterEvent() { drawRequested_ = true; }
+    bool takeDrawRequest() { return std::exchange(drawRequested_, false); }
 
     static constexpr double kDoubleClickMs = 500;
 
@@ -88,7 +102,8 @@ private:
     Point pointer_;
     bool down_ = false;
     bool pointerHidden_ = false;
-    bool invalid_ = true;
+    bool drawRequested_ = false;
+    std::vector<Rectangle> changedAreas_;
     double lastClickTime_ = -1e9;
     std::weak_ptr<DisplayObject> lastClickTarget_;
     std::uint64_t frameHandler_ = 0;

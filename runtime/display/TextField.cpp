@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace rt {
 
@@ -60,6 +61,7 @@ struct TextField::Layout {
     std::vector<TextStyle> styles; // one per entry of fmts_, then the default format's
     std::u32string shown;          // the characters drawn (stars for a password)
     TextLayout text;
+    std::optional<Rectangle> ink;  // the glyphs' extent, measured when first asked
 };
 
 TextFormat TextField::builtinFormat() {
@@ -125,6 +127,7 @@ void TextField::syncText() {
     selEnd_ = std::clamp(selEnd_, 0, len);
     anchor_ = std::clamp(anchor_, 0, len);
     layout_.reset();
+    markChanged();
 }
 
 void TextField::setChars(std::u32string chars, std::vector<TextFormat> formats) {
@@ -292,6 +295,7 @@ void TextField::relayout() const {
 }
 
 void TextField::update() {
+    markChanged();
     if (!layout_) relayout();
     if (autoSize_ != AutoSize::None) {
         const double oldW = boxW_;
@@ -354,17 +358,30 @@ int TextField::maxScrollV() const {
     return int(lines.size());
 }
 
-void TextField::setScrollV(int v) { scrollV_ = std::clamp(v, 1, maxScrollV()); }
+void TextField::setScrollV(int v) {
+    int s = std::clamp(v, 1, maxScrollV());
+    if (s != scrollV_) scrollV_ = s, markChanged();
+}
+
+void TextField::setDisplayAsPassword(bool p) {
+    if (p == password_) return;
+    password_ = p;
+    // The characters shown are laid out again: stars, or the text itself.
+    layout_.reset();
+    update();
+}
 
 void TextField::keepCaretVisible() {
     if (!layout_) relayout();
     const auto& lines = layout_->text.lines();
     if (lines.empty()) return;
     const int li = layout_->text.lineAt(caret_);
-    if (li + 1 < scrollV_) scrollV_ = li + 1;
+    if (li + 1 < scrollV_) scrollV_ = li + 1, markChanged();
     const double avail = boxH_ - 2 * kGutter;
     const auto& l = lines[std::size_t(li)];
+    const int before = scrollV_;
     while (scrollV_ < li + 1 && l.top + l.height() - lines[std::size_t(scrollV_ - 1)].top > avail + 0.5) ++scrollV_;
+    if (scrollV_ != before) markChanged();
 }
 
 int TextField::charIndexAt(Point local) const {
@@ -384,6 +401,7 @@ void TextField::setSelection(int begin, int end) {
     caret_ = end;
     selBegin_ = std::min(begin, end);
     selEnd_ = std::max(begin, end);
+    markChanged();
 }
 
 void TextField::replaceSelectedText(const std::string& t) {
@@ -401,6 +419,7 @@ void TextField::moveCaret(int to, bool extend) {
         selBegin_ = selEnd_ = anchor_ = to;
     }
     caret_ = to;
+    markChanged();
 }
 
 void TextField::insertTyped(const std::u32string& s) {
@@ -478,6 +497,32 @@ void TextField::onMouseDown(MouseEvent& e) {
 // ---- Shape and drawing -----------------------------------------------------
 
 Rectangle TextField::contentBounds() const { return {0, 0, boxW_, boxH_}; }
+
+Rectangle TextField::drawnContentBounds() const {
+    const Rectangle box{0, 0, boxW_, boxH_};
+    if (!layout_) relayout();
+    Layout& lay = *layout_;
+    const auto& lines = lay.text.lines();
+    // Text that overflows is clipped to the box (see drawContent).
+    const bool clipped = scrollV_ > 1 || lay.text.textWidth() + 2 * kGutter > boxW_ + 0.5 ||
+                         lay.text.textHeight() + 2 * kGutter > boxH_ + 0.5 || (!lines.empty() && lines.front().x < 0);
+    if (clipped) return box;
+    if (!lay.ink) {
+        Rectangle ink;
+        for (const auto& l : lines)
+            for (const auto& run : l.runs) {
+                const TextStyle& st = lay.styles[std::size_t(run.style)];
+                if (st.font && st.underline)
+                    ink = ink.united({run.x0, run.baseline + st.size / 10, run.x1 - run.x0, std::max(1.0, st.size / 16)});
+                if (!st.font || run.glyphs.empty()) continue;
+                cairo_text_extents_t e;
+                cairo_scaled_font_glyph_extents(st.font.get(), run.glyphs.data(), int(run.glyphs.size()), &e);
+                ink = ink.united({e.x_bearing, e.y_bearing, e.width, e.height});
+            }
+        lay.ink = ink;
+    }
+    return box.united(*lay.ink);
+}
 
 bool TextField::hitTestContent(Point local) const {
     return local.x >= 0 && local.y >= 0 && local.x < boxW_ && local.y < boxH_;

@@ -59,19 +59,19 @@ public:
     bool selectable() const { return selectable_; }
     void setSelectable(bool s) { selectable_ = s; }
     TextFieldType type() const { return type_; }
-    void setType(TextFieldType t) { type_ = t; }
+    void setType(TextFieldType t) { if (t != type_) type_ = t, markChanged(); } // an input field draws its caret
     bool embedFonts() const { return embedFonts_; }
     void setEmbedFonts(bool e) { embedFonts_ = e; }
     int maxChars() const { return maxChars_; }
     void setMaxChars(int n) { maxChars_ = n; }
     bool displayAsPassword() const { return password_; }
-    void setDisplayAsPassword(bool p) { password_ = p; }
+    void setDisplayAsPassword(bool p);
     bool background() const { return background_; }
-    void setBackground(bool b) { background_ = b; }
+    void setBackground(bool b) { if (b != background_) background_ = b, markChanged(); }
     std::uint32_t backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::uint32_t c) { backgroundColor_ = c; }
+    void setBackgroundColor(std::uint32_t c) { if (c != backgroundColor_) backgroundColor_ = c, markChanged(); }
     bool border() const { return border_; }
-    void setBorder(bool b) { border_ = b; }
+    void setBorder(bool b) { if (b != border_) border_ = b, markChanged(); }
     std::uint32_t textColor() const;
     void setTextColor(std::uint32_t c);
 
@@ -103,6 +103,8 @@ public:
     void handleKey(std::uint32_t charCode, std::uint32_t keyCode, bool shift, bool ctrl);
 
     Rectangle contentBounds() const override;
+    // The box, and the glyphs' ink where it reaches past the box unclipped.
+    Rectangle drawnContentBounds() const override;
     bool hitTestContent(Point local) const override;
     void drawContent(cairo_t* cr) const override;
 

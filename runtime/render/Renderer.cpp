@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "display/Bitmap.h"
+#include "display/ChangeRegion.h"
 #include "display/DisplayObjectContainer.h"
 #include "display/Sprite.h"
 #include "display/Stage.h"
@@ -117,8 +118,75 @@ bool appendFillPath(cairo_t* cr, const Graphics& g) {
 
 } // namespace
 
+struct Renderer::Filtered {
+    std::weak_ptr<const DisplayObject> owner; // an address reused by a new object is not a hit
+    std::uint64_t serial = 0;
+    Matrix ctm;
+    int ox = 0, oy = 0, w = 0, h = 0;
+    bool smooth = false;
+    std::uint64_t lastUse = 0;
+    cairo_surface_t* pixels = nullptr;
+    std::size_t bytes() const { return std::size_t(w) * std::size_t(h) * 4; }
+};
+
 Renderer::Renderer() = default;
-Renderer::~Renderer() = default;
+
+Renderer::~Renderer() {
+    for (auto& [o, f] : filtered_) cairo_surface_destroy(f.pixels);
+}
+
+cairo_surface_t* Renderer::cachedFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h,
+                                        bool smooth) {
+    auto it = filtered_.find(&o);
+    if (it == filtered_.end()) return nullptr;
+    Filtered& f = it->second;
+    const bool same = !f.owner.expired() && f.owner.lock().get() == &o && f.serial == o.renderSerialInternal() &&
+                      f.ctm == ctm && f.ox == ox && f.oy == oy && f.w == w && f.h == h && f.smooth == smooth;
+    if (!same) {
+        filteredBytes_ -= f.bytes();
+        cairo_surface_destroy(f.pixels);
+        filtered_.erase(it);
+        return nullptr;
+    }
+    f.lastUse = ++uses_;
+    return f.pixels;
+}
+
+void Renderer::keepFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h, bool smooth,
+                          cairo_surface_t* pixels) {
+    auto owner = o.weak_from_this();
+    if (owner.expired()) return; // not held by a shared_ptr: nothing tells a new object from it
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    if (bytes > kFilterCacheBytes / 4) return;
+    // Room: drop what is gone, then the least recently drawn.
+    for (auto it = filtered_.begin(); it != filtered_.end();) {
+        if (it->second.owner.expired()) {
+            filteredBytes_ -= it->second.bytes();
+            cairo_surface_destroy(it->second.pixels);
+            it = filtered_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (filteredBytes_ + bytes > kFilterCacheBytes && !filtered_.empty()) {
+        auto oldest = filtered_.begin();
+        for (auto it = filtered_.begin(); it != filtered_.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        filteredBytes_ -= oldest->second.bytes();
+        cairo_surface_destroy(oldest->second.pixels);
+        filtered_.erase(oldest);
+    }
+    Filtered f;
+    f.owner = owner;
+    f.serial = o.renderSerialInternal();
+    f.ctm = ctm;
+    f.ox = ox, f.oy = oy, f.w = w, f.h = h;
+    f.smooth = smooth;
+    f.lastUse = ++uses_;
+    f.pixels = cairo_surface_reference(pixels);
+    filteredBytes_ += bytes;
+    filtered_[&o] = std::move(f);
+}
 
 bool Renderer::drawable(const Matrix& m) {
     double det = m.determinant();
@@ -155,9 +223,36 @@ void Renderer::renderStage(cairo_t* cr, const Stage& stage) {
     renderContents(cr, stage);
 }
 
+void Renderer::renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || region.empty()) return;
+    std::uint32_t c = stage.color();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_new_path(cr);
+    for (const auto& r : region.rects()) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // No clip: a clip edge changes how Cairo rasterises the shapes it cuts,
+    // and the pixels must be those of a full redraw.
+    const ChangeRegion* saved = cull_;
+    const ChangeRegion* savedPieces = ChangeRegion::culling(cr);
+    if (!region.full()) {
+        cull_ = &region;
+        // Pieces of a drawing (the fills and lines of a Graphics) are culled too.
+        ChangeRegion::setCulling(cr, &region);
+    }
+    renderContents(cr, stage);
+    ChangeRegion::setCulling(cr, savedPieces);
+    cull_ = saved;
+}
+
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& o, Mode mode) {
     if (!o.visible() || o.isMask()) return;
     if (mode == Mode::Normal && !(o.alpha() > 0)) return;
+    if (cull_ && !noCull_ && mode == Mode::Normal && o.drawnValidInternal() &&
+        !cull_->intersects(o.drawnBoundsInternal()))
+        return;
     const Matrix m = o.matrix();
     if (!drawable(m)) return;
     cairo_save(cr);
@@ -253,7 +348,9 @@ void Renderer::applyMaskToGroup(cairo_t* cr, const DisplayObject& o) {
         cairo_matrix_t cm = toCairo(rel);
         cairo_transform(cr, &cm);
         ++depth_;
+        ++noCull_;
         drawBody(cr, *o.mask(), Mode::Mask);
+        --noCull_;
         --depth_;
     }
     cairo_pattern_t* coverage = cairo_pop_group(cr);
@@ -307,22 +404,34 @@ void Renderer::drawFiltered(cairo_t* cr, const DisplayObject& o, Mode mode, doub
         drawBody(cr, o, mode);
         return;
     }
-    cairo_surface_t* off = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(off) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(off);
-        return;
+    const bool smooth = Bitmap::smoothingForced(cr);
+    cairo_surface_t* off = cachedFilter(o, cur, ox, oy, w, h, smooth);
+    if (off) {
+        cairo_surface_reference(off);
+        ++cacheHits_;
+    } else {
+        off = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(off) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(off);
+            return;
+        }
+        cairo_t* oc = cairo_create(off);
+        if (smooth) Bitmap::forceSmoothing(oc, true);
+        cairo_translate(oc, -ox, -oy);
+        cairo_transform(oc, &ctm);
+        // The filter reads around each pixel: everything near the region is drawn.
+        ++noCull_;
+        drawBody(oc, o, mode);
+        --noCull_;
+        cairo_destroy(oc);
+        cairo_surface_flush(off);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(off));
+        const int stride = cairo_image_surface_get_stride(off);
+        for (const auto& f : o.filters()) effects_.apply(f, px, w, h, stride);
+        cairo_surface_mark_dirty(off);
+        ++cacheMisses_;
+        keepFilter(o, cur, ox, oy, w, h, smooth, off);
     }
-    cairo_t* oc = cairo_create(off);
-    if (Bitmap::smoothingForced(cr)) Bitmap::forceSmoothing(oc, true);
-    cairo_translate(oc, -ox, -oy);
-    cairo_transform(oc, &ctm);
-    drawBody(oc, o, mode);
-    cairo_destroy(oc);
-    cairo_surface_flush(off);
-    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(off));
-    const int stride = cairo_image_surface_get_stride(off);
-    for (const auto& f : o.filters()) effects_.apply(f, px, w, h, stride);
-    cairo_surface_mark_dirty(off);
 
     cairo_save(cr);
     if (masked) {

@@ -11,11 +11,15 @@
 #include "render/FilterEffects.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt {
 
+class ChangeRegion;
 class DisplayObject;
 class Stage;
 struct Matrix;
@@ -35,12 +39,27 @@ public:
     void renderContents(cairo_t* cr, const DisplayObject& obj);
     // The stage colour, opaque, then the stage's children.
     void renderStage(cairo_t* cr, const Stage& stage);
+    // The part of renderStage that reaches `region` (stage pixels; the
+    // context must be the stage's pixels at one unit a pixel): the stage colour
+    // in the region, then only the objects whose last measured stage rectangle
+    // (ChangeCollector) touches it, drawn whole. Inside the region the pixels
+    // come out exactly as renderStage draws them; outside it they are left
+    // half drawn, so draw into a scratch buffer and copy the region out.
+    void renderStageRegion(cairo_t* cr, const Stage& stage, const ChangeRegion& region);
 
     // Smooths every bitmap, whatever its own smoothing says.
     void setForceSmoothing(bool on) { forceSmoothing_ = on; }
 
     // Whether a matrix can be drawn through (finite and invertible).
     static bool drawable(const Matrix& m);
+
+    // Filtered subtrees are kept as their filtered pixels and drawn from them
+    // again while nothing in the subtree changed and they are drawn at the
+    // same place (at most kFilterCacheBytes of them; the least recently drawn
+    // go first). Counts for tests and benchmarks.
+    static constexpr std::size_t kFilterCacheBytes = 48u << 20;
+    std::uint64_t filterCacheHits() const { return cacheHits_; }
+    std::uint64_t filterCacheMisses() const { return cacheMisses_; }
 
 private:
     enum class Mode { Normal, Mask };
@@ -58,6 +77,20 @@ private:
     FilterEffects effects_;
     bool forceSmoothing_ = false;
     int depth_ = 0;
+    // Set while drawing a stage region straight into the stage's pixels;
+    // culling stops inside offscreen buffers and masks.
+    const ChangeRegion* cull_ = nullptr;
+    int noCull_ = 0;
+
+    struct Filtered;
+    // The kept pixels of `o` drawn at (ox, oy, w, h) through `ctm`, or null.
+    cairo_surface_t* cachedFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h, bool smooth);
+    void keepFilter(const DisplayObject& o, const Matrix& ctm, int ox, int oy, int w, int h, bool smooth,
+                    cairo_surface_t* pixels);
+    std::map<const DisplayObject*, Filtered> filtered_;
+    std::size_t filteredBytes_ = 0;
+    std::uint64_t uses_ = 0;
+    std::uint64_t cacheHits_ = 0, cacheMisses_ = 0;
 };
 
 } // namespace rt

@@ -4,8 +4,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace rt {
 
@@ -20,6 +24,33 @@ struct SdlAudio::Clip {
 };
 
 namespace {
+
+// The sound system's own libraries (ALSA's, say) write their complaints
+// straight to standard error while a device is looked for; the reason comes
+// back through SDL's error instead, and the caller tells it in one line.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 int mixVolume(double v) {
     if (!(v > 0)) return 0;
     return static_cast<int>(std::lround(std::min(v, 1.0) * MIX_MAX_VOLUME));
@@ -27,6 +58,7 @@ int mixVolume(double v) {
 } // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string* error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
@@ -52,10 +84,10 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string* error) {
 std::shared_ptr<AudioBackend> SdlAudio::openOrSilent(std::string* why) {
     std::string error;
     if (auto audio = open(&error)) {
-        if (why) *why = "sdl mixer";
+        if (why) why->clear();
         return std::shared_ptr<AudioBackend>(std::move(audio));
     }
-    if (why) *why = "silent (" + error + ")";
+    if (why) *why = error;
     return std::make_shared<SilentAudio>();
 }
 

@@ -17,7 +17,8 @@ public:
 
     // Nothing (with `error`) when SDL audio or the mixer cannot start.
     static std::unique_ptr<SdlAudio> open(std::string* error = nullptr);
-    // The mixer, or the silent backend when it cannot start; `why` tells which and why.
+    // The mixer, or the silent backend when it cannot start; `why` is then
+    // the reason (and empty when the mixer started).
     static std::shared_ptr<AudioBackend> openOrSilent(std::string* why = nullptr);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;

@@ -41,7 +41,15 @@ static double outElastic(double t) {
     return std::pow(2, -10 * t) * std::sin((t - s) * (2 * M_PI) / p) + 1;
 }
 static double inElastic(double t) { return 1 - outElastic(1 - t); }
-static double inOutElastic(double t) { return t < 0.5 ? 0.5 * inElastic(2 * t) : 0.5 * outElastic(2 * t - 1) + 0.5; }
+// The two halves swing with a period of 0.45 of the whole, not the 0.3 of
+// the one-sided curves: each half is half as long, so the wobble is kept.
+static double inOutElastic(double t) {
+    if (t == 0 || t == 1) return t;
+    const double p = 0.45, s = p / 4;
+    double u = 2 * t - 1;
+    double wave = std::sin((u - s) * (2 * M_PI) / p);
+    return u < 0 ? -0.5 * std::pow(2, 10 * u) * wave : 0.5 * std::pow(2, -10 * u) * wave + 1;
+}
 static const double kBack = 1.70158;
 static double inBack(double t) { return t * t * ((kBack + 1) * t - kBack); }
 static double outBack(double t) { t -= 1; return t * t * ((kBack + 1) * t + kBack) + 1; }

@@ -143,6 +143,39 @@ json package(const std::string& name, int width, int height, json graphics) {
               {"art", {{"type", "shape"}, {"graphics", std::move(graphics)}}}}}};
 }
 
+// The leashed twin of a dog's art: the same dog, a leash from the figure's
+// hand to its collar, and a tail that wags (a nested clip that plays).
+json leashedDog(const std::string& name, const std::string& colour) {
+    json dog = itemGraphics("dogs", colour);
+    json leash = json::array({line("#4A3426", 2), {{"op", "moveTo"}, {"x", 150}, {"y", 214}},
+                              {{"op", "curveTo"}, {"cx", 168}, {"cy", 280}, {"x", 184}, {"y", 318}}});
+    auto tail = [&](double tipX, double tipY) {
+        json g = json::array({line(colour, 4), {{"op", "moveTo"}, {"x", 134}, {"y", 338}},
+                              {{"op", "lineTo"}, {"x", tipX}, {"y", tipY}}});
+        return json{{"type", "shape"}, {"graphics", g}};
+    };
+    json frames = json::array();
+    for (int i = 0; i < 3; ++i)
+        frames.push_back({{"span", 4}, {"children", json::array({{{"symbol", "tail_" + std::to_string(i)}}})}});
+    json asset = {{"type", "clip"},
+                  {"frames", json::array({{{"children", json::array({{{"symbol", "tail"}, {"name", "tail"}},
+                                                                       {{"symbol", "art"}, {"name", "art"}},
+                                                                       {{"symbol", "leash"}, {"name", "leash"}}})}}})}};
+    return {{"format", "svart"},
+            {"version", 1},
+            {"name", name},
+            {"root", "asset"},
+            {"stage", {{"width", 200}, {"height", 400}, {"frameRate", 24}, {"color", "#FFFFFF"}}},
+            {"symbols",
+             {{"asset", asset},
+              {"art", {{"type", "shape"}, {"graphics", std::move(dog)}}},
+              {"leash", {{"type", "shape"}, {"graphics", std::move(leash)}}},
+              {"tail", {{"type", "clip"}, {"frames", std::move(frames)}}},
+              {"tail_0", tail(118, 322)},
+              {"tail_1", tail(116, 330)},
+              {"tail_2", tail(118, 338)}}}};
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
     return s;
@@ -212,6 +245,12 @@ int main(int argc, char** argv) {
         std::string colour = colourOf(item.title);
         std::string stem = item.swf.substr(0, item.swf.size() - std::string(cat::kArtExtension).size());
         count(writeText(items / item.swf, package(stem, 200, 400, itemGraphics(item.category, colour)).dump()));
+        // Figures wear a dog on its leash: every "dog_" file has a "dogleash_" twin.
+        if (auto at = item.swf.find("dog_"); at != std::string::npos) {
+            std::string twin = item.swf.substr(0, at) + "dogleash_" + item.swf.substr(at + 4);
+            std::string twinStem = twin.substr(0, twin.size() - std::string(cat::kArtExtension).size());
+            count(writeText(items / twin, leashedDog(twinStem, colour).dump()));
+        }
         count(writePicture(images / "product_png" / item.png, 100, 100, colour, item.category == "ring"));
         if (item.freeOffer) count(writePicture(images / "free_offer_items" / item.png, 200, 400, colour, false));
     }

@@ -47,11 +47,16 @@ const std::string kParisZoom = file(Constants::PARIS_ZOOM_FILENAME);
 const std::string kBoutique = file(Constants::BOUTIQUE_FILENAME);
 const std::string kRunway = file(Constants::RUNWAY_FILENAME);
 const std::string kRoom = file(Constants::USER_BOUTIQUE_FILENAME);
+const std::string kPopups = file(Constants::POPUPS_FILENAME);
+const std::string kTips = file(Constants::POPUPS_INTRO_FILENAME);
+const std::string kNotices = file(Constants::NOTIFICATION_FILENAME);
+const std::string kTopLeft = kArtDir + Constants::TOP_MENU_SWF_LEFT;
+const std::string kTopRight = kArtDir + Constants::TOP_MENU_SWF_RIGHT;
 
 // A need of the code: in `package`, the symbol `symbol` ("" for the root
 // movie) has each of `paths`. A path is a dotted child path, optionally
-// followed by "#N" (a clip of at least N frames) or "@label" (a clip with
-// that frame label).
+// followed by "#N" (a clip of at least N frames), "@label" (a clip with
+// that frame label), "=text" (a text field) or "=input" (an editable one).
 struct Need {
     std::string package;
     std::string symbol;
@@ -211,6 +216,99 @@ std::vector<Need> needs() {
                                                             std::vector<std::string>{header, "high_lighter_mc"});
     room = room + prefixed("model_ui.", ui) + std::vector<std::string>{"model_ui"};
     out.push_back({kRoom, "asset", room});
+
+    // Popups: one symbol per popup key, with what its set-up takes.
+    std::vector<std::pair<std::string, std::vector<std::string>>> popups = {
+        {"a_list_limit", {"continue_mc"}},
+        {"add_floor", {"buy_btn"}},
+        {"add_floor_confirm", {"share_mc", "floor_txt=text"}},
+        {"alert", {"content_text=text", "ok_mc", "close_mc"}},
+        {"already_own", {"skip_mc", "buy_for_friend"}},
+        {"already_voted", {"return_mc"}},
+        {"best_dressed_list", {"look_btn"}},
+        {"birthday_dress", {"skip_mc"}},
+        {"buy_item", {"close_mc", "header_text=text", "content_text=text", "buy_fcash_btn",
+                      "buy_fcash_btn.price_txt=text", "buy_fcash_tip", "own_txt", "mc_Added", "swfContainer"}},
+        {"duplicate_look", {"continue_btn"}},
+        {"enter_look_confirm", {"close_btn", "model_container"}},
+        {"enter_look_confirm_mb", {"close_btn", "model_container", "runway_btn"}},
+        {"glamduel_intro", {"ok_btn"}},
+        {"first_glamduel_win", {"ok_btn", "close_mc"}},
+        {"friend_already_has", {"ok_btn"}},
+        {"friend_buy_confirm", {"ok_btn"}},
+        {"friend_buy", {"header_text=text", "swfContainer", "list_box", "buy_fcash_btn",
+                        "buy_fcash_btn.price_txt=text"}},
+        {"friend_message_buy", {"close_mc", "header_text=text", "image", "buy_fcash_btn",
+                                "buy_fcash_btn.price_txt=text"}},
+        {"how_to_play", {"close_mc"}},
+        {"need_more_cash", {"close_mc"}},
+        {"level_too_low", {"skip_btn", "buy_fast_pass", "points_txt=text", "level_txt#1"}},
+        {"level_too_low_first_time", {"ok_btn", "level_txt=text"}},
+        {"level_up", {"share_mc", "skip_mc", "close_mc", "level_txt=text", "thanks_txt", "congratulations_mc",
+                      "welcome_mc", "bottom_text#4"}},
+        {"like_stylvane", {"show_btn"}},
+        {"like_container", {"close_mc"}},
+        {"looks_limit", {"runway_mc", "continue_mc", "city_mc"}},
+        {"make_me_a_star", {"okBtn"}},
+        {"my_boutique_decorate", {"decorate_btn"}},
+        {"my_boutique_dress_up", {"dress_btn"}},
+        {"my_boutique_welcome_back", {"earningsTxt=text", "ok_btn"}},
+        {"paris_insufficient_level", {"buy_fast_pass", "points_txt=text", "close_mc"}},
+        {"paris_welcome", {"share_mc", "skip_mc", "close_mc"}},
+        {"paris_intro_1", {"ok_btn"}},
+        {"paris_intro_2", {"ok_btn"}},
+        {"reset_my_boutique_confirm", {"continue_mc", "skip_mc"}},
+        {"select_model", {"fashion_show_btn", "my_boutique_btn", "add_model_btn", "highlight1", "highlight2",
+                          "highlight3", "container1", "container2", "container3", "firstModelBtn",
+                          "secondModelBtn"}},
+        {"three_day_reward", {"bg#3", "text#3", "ok_btn"}},
+        {"vote_limit", {"return_mc", "continue_voting"}},
+        {"weekly_challenge", {"txt=text", "close_mc"}},
+    };
+    for (int level = 3; level <= 9; ++level)
+        popups.push_back({"level_" + std::to_string(level), {"share_mc", "skip_mc"}});
+    popups.push_back({"level_paris", {"share_mc", "skip_mc"}});
+    for (const char* key : {"no_looks", "no_my_looks", "no_a_list_looks", "no_a_lister_looks", "no_team_looks"})
+        popups.push_back({key, {"continue_mc", "skip_mc"}});
+    for (const char* key : {"photo_caption_look", "photo_caption_runway", "photo_caption_my_boutique",
+                            "photo_caption_user_boutique"})
+        popups.push_back({key, {"message_txt=input", "share_btn", "close_mc"}});
+    // The board of shops: a clip per open shop but the dressing room, each with its lock.
+    std::vector<std::string> board;
+    for (const char* shop : {"dresses", "separates", "emporio", "jewelry", "accessories", "pets", "shoes",
+                             "perfumerie", "giorgios", "resort", "couture"})
+        board = board + std::vector<std::string>{shop, std::string(shop) + "_lock"};
+    popups.push_back({"boutique_directory", board});
+    // Held by the package, opened by nothing.
+    for (const char* key : {"birthday_popup", "buy_decor", "coming_soon", "empty_closet", "free_item_request_confirm",
+                            "friend_request", "friend_request_confirm", "judge_brackwell", "judge_tavi",
+                            "judge_mirsa", "judge_odalie", "publish_look_confirm"})
+        popups.push_back({key, {"close_mc"}});
+    for (const auto& [key, paths] : popups) out.push_back({kPopups, key, paths});
+
+    // Tutorial tips and notices.
+    for (const auto& [key, paths] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"welcome1", {"next_btn"}}, {"welcome2", {}}, {"welcome3", {}}, {"welcome4", {}},
+             {"welcome5", {"ok_btn"}}, {"shopping_tip", {"ok_btn"}},
+             {"glamduel_shopping_tip", {"ok_btn", "message_txt#2"}}, {"my_boutique_start", {"next_btn"}},
+             {"my_boutique_tip", {"enter_btn"}}, {"boutique_visit_tip", {"enter_btn"}}, {"tutorial_end", {"ok_btn"}}})
+        out.push_back({kTips, key, paths});
+    for (const auto& [type, paths] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"my_boutique_resize", {}}, {"my_boutique_drag", {}},
+             {"my_boutique_visit_welcome", {"name_txt=text"}}, {"notice", {"message_txt=text"}},
+             {"small_notice", {"message_txt=text"}}})
+        out.push_back({kNotices, type, paths});
+
+    // The two side bars.
+    out.push_back({kTopLeft, "asset",
+                   std::vector<std::string>{"city_mc", "dress_mc", "runway_mc", "rederezira_mc"} +
+                       threeFrameButtons("", {"city_mc.bg", "dress_mc.bg", "runway_mc.bg", "rederezira_mc.bg"})});
+    out.push_back({kTopRight, "asset",
+                   {"cash_mc.cash_txt=text", "points_mc.points_text=text", "points_mc.level_text=text", "timer_txt=text",
+                    "challenge_mc", "challenge_mc.pink_mask", "challenge_tip", "challenge_tip.challenge_txt=text",
+                    "challenge_tip.timer_week.timer_txt=text", "challenge_tip.timer.timer_txt=text",
+                    "challenge_tip.Close_btn", "how_to_play#3", "winner_last_week#3", "speaker_mc_nav",
+                    "speaker_mc_nav.speakerX", "speaker_mc_nav.speakerFX"}});
     return out;
 }
 
@@ -218,8 +316,11 @@ std::vector<Need> needs() {
 void checkPath(const rt::ArtPackage& pkg, const rt::DisplayObjectContainer& holder, const std::string& want) {
     std::string path = want;
     int frames = 0;
-    std::string label;
-    if (auto hash = path.find('#'); hash != std::string::npos) {
+    std::string label, kind;
+    if (auto eq = path.find('='); eq != std::string::npos) {
+        kind = path.substr(eq + 1);
+        path.erase(eq);
+    } else if (auto hash = path.find('#'); hash != std::string::npos) {
         frames = std::stoi(path.substr(hash + 1));
         path.erase(hash);
     } else if (auto at = path.find('@'); at != std::string::npos) {
@@ -228,6 +329,12 @@ void checkPath(const rt::ArtPackage& pkg, const rt::DisplayObjectContainer& hold
     }
     auto child = holder.getChildByPath(path);
     ASSERT_TRUE(child) << pkg.name() << ": no " << path;
+    if (!kind.empty()) {
+        auto field = std::dynamic_pointer_cast<rt::TextField>(child);
+        ASSERT_TRUE(field) << pkg.name() << ": " << path << " is not a text field";
+        EXPECT_EQ(field->type() == rt::TextFieldType::Input, kind == "input") << pkg.name() << ": " << path;
+        return;
+    }
     if (!frames && label.empty()) return;
     auto clip = std::dynamic_pointer_cast<rt::MovieClip>(child);
     ASSERT_TRUE(clip) << pkg.name() << ": " << path << " is not a clip";
@@ -267,6 +374,9 @@ TEST(ArtContract, PackagesAreMadeForTheStageOrTheGameArea) {
         {kPreloader, 1104, 690, ""}, {kIntro, 1104, 690, ""},        {kGameAssets, 1104, 690, ""},
         {kCity, 804, 555, "asset"},  {kParis, 804, 555, "asset"},    {kParisZoom, 804, 555, "asset"},
         {kBoutique, 804, 555, "asset"}, {kRunway, 804, 555, "asset"}, {kRoom, 804, 555, "asset"},
+        {kPopups, 1104, 690, ""},    {kTips, 1104, 690, ""},         {kNotices, 1104, 690, ""},
+        // The side bars fill the bands beside the game area, the full height of the stage.
+        {kTopLeft, 150, 690, "asset"}, {kTopRight, 150, 690, "asset"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.package);

@@ -1,5 +1,6 @@
 // The dressing room's closet store and saved look.
 #include "avatar/DressingRoom.h"
+#include "TestItems.h"
 #include "main/Constants.h"
 #include "main/GameState.h"
 #include "main/Settings.h"
@@ -9,15 +10,9 @@
 using game::DressingRoom;
 using game::Item;
 using game::ItemPtr;
+using figuretest::item;
 
 namespace {
-
-ItemPtr item(std::int64_t id, const std::string& category) {
-    auto i = std::make_shared<Item>();
-    i->id = id;
-    i->category = category;
-    return i;
-}
 
 class ClosetStore : public ::testing::Test {
 protected:

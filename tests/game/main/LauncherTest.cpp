@@ -9,10 +9,12 @@
 #include "main/Services.h"
 #include "net/HttpClient.h"
 #include "system/Lifecycle.h"
+#include "util/Tracer.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -57,6 +59,24 @@ TEST_F(LauncherTest, TheServerOptionPointsEveryHostOfTheFileAtOneServer) {
     // Taking the stage down takes the game down with it.
     stage.reset();
     EXPECT_EQ(game::Services::getInstance().http, nullptr);
+}
+
+TEST_F(LauncherTest, AListenerThatThrowsGoesToTheTraceLog) {
+    rt::Loop loop(std::make_shared<rt::ManualClock>());
+    auto stage = std::make_shared<rt::Stage>();
+    std::string error;
+    auto main = game::GameLauncher::launch(options(), *stage, loop, error);
+    ASSERT_TRUE(main) << error;
+    game::Tracer::resetForTests();
+    int after = 0;
+    main->addEventListener("poke", [](rt::Event&) { throw std::runtime_error("a broken reply"); });
+    main->addEventListener("poke", [&](rt::Event&) { ++after; });
+    main->dispatchEvent("poke");
+    EXPECT_EQ(after, 1);
+    EXPECT_NE(game::Tracer::getOutput().find("fault: a listener of \"poke\" threw: a broken reply"), std::string::npos)
+        << game::Tracer::getOutput();
+    main.reset();
+    stage.reset();
 }
 
 TEST_F(LauncherTest, RefusalsSayWhy) {

@@ -3,6 +3,7 @@
 #include "data/DataManager.h"
 #include "display/TextField.h"
 #include "main/ClientKey.h"
+#include "main/GameState.h"
 #include "main/LoginPopup.h"
 #include "main/PrefsFile.h"
 
@@ -180,7 +181,7 @@ TEST_F(LoginTest, TypedNicknamesKeepTheirLastCharacterAndReachTheServerUnchanged
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        game::Main::resetForTests();
+        game::GameState::resetPlayForTests();
         main = startMain();
         enter();
         click("mc_Fb_pop.mc_txt");
@@ -221,7 +222,7 @@ TEST_F(LoginTest, LeavingTheFieldWithoutTypingKeepsTheNickname) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        game::Main::resetForTests();
+        game::GameState::resetPlayForTests();
         main = startMain();
         enter();
         click("mc_Fb_pop.mc_txt");
@@ -277,6 +278,9 @@ TEST_F(LoginTest, CloseReturnsToTheStartScreenAndEnterAsksAgain) {
 TEST_F(LoginTest, AFailedEnterLookupLeavesTheStartScreenReadyForAnotherTap) {
     server.reply(json("orl_get_device_userid.php"), {500, "-1"});
     main = startMain();
+    // The first heartbeat's answer would hide the banner again if it came
+    // after the lookup's failure; let it come first.
+    ASSERT_TRUE(pump([&] { return main->bResultReceived; }));
     click("mcEnterApp.btnFB.btnFbLogin");
     ASSERT_TRUE(pump([&] { return main->bannerShown(); }));
     EXPECT_EQ(countOf("orl_get_device_userid.php"), 1u);
@@ -360,8 +364,7 @@ TEST_F(LoginTest, AFailedRoadReturnsToTheChoiceWithAMessageAndLeavesNothingBehin
         SCOPED_TRACE(c.what);
         server.reply(json("orl_userid.php"), {200, "0"});
         server.reply(json("orl_user_ios.php"), {200, R"({"status":0,"data":{}})"});
-        game::Main::resetForTests();
-        DataManager::resetForTests();
+        game::GameState::resetPlayForTests();
         writePrefs("{\"userid\":\"777\"}");
         deviceSettings->set("social.loginResult", c.loginResult);
         server.reply(json("orl_get_device_userid.php"), {200, "777#Ann"});
@@ -449,9 +452,7 @@ TEST_F(LoginTest, SocialNetworkRoads) {
     const std::string token = "tok-social-7b3c9e";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game::Main::resetForTests();
-        DataManager::resetForTests();
-        game::Tracer::resetForTests();
+        game::GameState::resetPlayForTests();
         journal->clear();
         writePrefs("{\"userid\":\"777\"}");
         auto graph = storage.path() / "graph.json";

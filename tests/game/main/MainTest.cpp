@@ -2,6 +2,7 @@
 
 #include "data/DataManager.h"
 #include "data/StartupData.h"
+#include "data/UserData.h"
 #include "display/TextField.h"
 #include "main/ConnectionChecker.h"
 
@@ -203,6 +204,8 @@ TEST_F(MainTest, HandOverOfANewAndOfAReturningPlayer) {
         main->hooks.getStartupData = note("startup-data");
         main->hooks.startShell = note("start-shell");
         main->bNewUser = c.newFromRoad;
+        // The opposite of what the hand-over must leave, with no chain plugged.
+        game::UserData::getInstance()->leveling_welcome = !c.expectNew;
         bool announced = false;
         main->addEventListener(Main::HANDED_OVER, [&](rt::Event&) { announced = true; });
         loop->stepFrames(2);
@@ -214,6 +217,8 @@ TEST_F(MainTest, HandOverOfANewAndOfAReturningPlayer) {
         EXPECT_FALSE(StartupData::getInstance().bUserDataLoaded);
         EXPECT_EQ(main->bNewUser, c.expectNew);
         EXPECT_EQ(main->first_section, c.section);
+        // Raised for a new player, lowered for a returning one.
+        EXPECT_EQ(game::UserData::getInstance()->leveling_welcome, c.expectNew);
         EXPECT_EQ(calls, (std::vector<std::string>{"shell", "free", c.chain, "track", "startup-data", "start-shell"}));
         EXPECT_FALSE(main->art("mcEnterApp")->visible());
         EXPECT_EQ(game::Constants::SERVER_DECOR,

@@ -132,10 +132,17 @@ TEST_F(ShellE2E, AfterTheGuestLoginTheIntroShowsAndEverySectionLoadsItsPackage) 
     auto view = main->view;
     ASSERT_TRUE(view);
     EXPECT_EQ(main->current_section, "intro");
-    EXPECT_EQ(view->swf_filename(), "/swf/intro_4_5.svart");
+    // The first screen's movie is on its way while the intro plays.
+    EXPECT_EQ(view->swf_filename(), "/swf/city_10_26.svart");
     ASSERT_TRUE(view->intro_screen);
     EXPECT_TRUE(view->intro_screen->visible());
     EXPECT_FALSE(main->art("mcEnterApp")->visible());
+    // The player taps play; the sections are walked from the first screen on.
+    for (const char* step : {"wait intro_container.intro_screen.play_btn 10", "click intro_container.intro_screen.play_btn",
+                             "wait FIRST_SCREEN_READY 15"}) {
+        auto r = driver->run(step);
+        ASSERT_TRUE(r.ok) << step << ": " << r.message << "\n" << game::Tracer::getOutput();
+    }
 
     for (const auto& s : kSections) {
         auto before = view->screen;

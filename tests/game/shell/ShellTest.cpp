@@ -1,7 +1,7 @@
 // The screen shell and the sections on a manual clock, with a scratch art
-// folder: the section table, stale section movies, the swap of art and
-// controllers, the popup layer, load_asset and its failure, and the relay
-// of the dressing room's game events.
+// folder: the section table, a preloader arriving late, stale section
+// movies, the swap of art and controllers, the popup layer, load_asset and
+// its failure, and the relay of the dressing room's game events.
 #include "common/ArtFolder.h"
 #include "common/GameFixture.h"
 
@@ -18,9 +18,12 @@
 #include "main/Neighbours.h"
 #include "main/ScreenController.h"
 #include "main/Services.h"
+#include "runway/Runway.h"
 #include "util/Tracer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -67,10 +70,15 @@ protected:
         n.clearNotifications = [this] { calls.push_back("notices cleared"); };
         n.displayTip = [this](const std::string& k) { calls.push_back("tip " + k); };
         n.parisTrackVisit = [this] { calls.push_back("paris visit"); };
+        makeShell();
+    }
+    // A new shell on Main; unless settled, its preloader's movie has not arrived yet.
+    void makeShell(bool settled = true) {
+        main->removeChildren();
         view = MainViewController::create(main);
         main->view = view;
         view->init();
-        drain();
+        if (settled) drain();
     }
     void drain() {
         for (int i = 0; i < 5; ++i) loop->drain();
@@ -171,6 +179,52 @@ TEST_F(ShellTest, AStaleSectionMovieIsDroppedAndTheOldArtStaysForTheFade) {
     EXPECT_EQ(calls, (std::vector<std::string>{"bars active"}));
 }
 
+TEST_F(ShellTest, OnlyTheNewestRequestsArtIsSwappedInWhicheverRoadItCameBy) {
+    auto swap = [this](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { view->swap_swf(clip); };
+    auto runway = [] { game::Runway::getInstance()->load(); };
+    auto room = [&] {
+        main->set_section("my_boutique");
+        view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap);
+    };
+    auto city = [this] { main->set_section("city"); };
+    struct Row {
+        std::string what;
+        std::function<void()> earlier; // on its way while the later one is served from the cache
+        std::function<void()> later;
+        std::string stale;
+    };
+    // The runway's art is not cached before the first row, and is after it.
+    const std::vector<Row> rows = {
+        {"the runway's art after the room", runway, room, "runway_3_14.svart"},
+        {"the city's movie after the runway", city, runway, "city_10_26.svart"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        // What the later request needs is in the cache.
+        auto before = view->screen;
+        r.later();
+        ASSERT_TRUE(waitFor([&] { return view->screen != before; }));
+        run(1100);
+        r.earlier();
+        r.later();
+        auto newest = view->screen;
+        ASSERT_NE(newest, nullptr);
+        auto dropped = [&] {
+            return game::Tracer::getOutput().find(r.stale + " arrived after a later request, dropped") !=
+                   std::string::npos;
+        };
+        // The earlier request's art has arrived: dropped, or swapped in over the newest.
+        ASSERT_TRUE(waitFor([&] { return dropped() || view->screen != newest; }));
+        drain();
+        EXPECT_TRUE(dropped());
+        EXPECT_EQ(view->screen.get(), newest.get());
+        run(1100);
+        ASSERT_EQ(view->main_container->numChildren(), 1);
+        EXPECT_EQ(view->main_container->getChildAt(0).get(), newest.get());
+        EXPECT_FALSE(view->preloaderShown());
+    }
+}
+
 TEST_F(ShellTest, TheOldControllerIsDestroyedAsTheNewOneStartsAndGameEventsAreRelayed) {
     main->controllers["dressing_room"] = [this] {
         return std::make_shared<LoggingController>("dressing room", life, true);
@@ -223,6 +277,44 @@ TEST_F(ShellTest, LoadAssetKeepsTheBarsOffUntilTheArtHasFadedInAndGivesThemBackO
     view->show_preloader();
     view->load_swf("/swf/city_missing.svart");
     ASSERT_TRUE(waitFor([&] { return !view->preloaderShown(); }));
+}
+
+TEST_F(ShellTest, ThePreloaderArrivingLateShowsOnlyIfNoLoadHasEndedSinceItWasAskedFor) {
+    // The room's art in the cache: the next load_asset swaps it in inside the call.
+    auto swap = [this](const std::shared_ptr<rt::MovieClip>& clip, const std::string&) { view->swap_swf(clip); };
+    view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap);
+    ASSERT_TRUE(waitFor([&] { return view->screen != nullptr; }));
+    struct Row {
+        std::string what;
+        std::function<void()> before; // runs before the preloader's movie arrives
+        bool shown;
+    };
+    const std::vector<Row> rows = {
+        {"nothing ended since the hand-over", [] {}, true},
+        // The file's absence is found before the preloader's package is read.
+        {"a section package failed", [this] { view->load_swf("/swf/city_missing.svart"); }, false},
+        {"cached art was swapped in", [&] { view->load_asset(Constants::USER_BOUTIQUE_FILENAME, swap); }, false},
+        {"asked for again after a hide",
+         [this] {
+             view->hide_preloader();
+             view->show_preloader();
+         },
+         true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        main->set_section("city", false);
+        makeShell(false);
+        r.before();
+        ASSERT_FALSE(view->preloader()) << "the preloader arrived too early for this test";
+        ASSERT_TRUE(waitFor([&] { return view->preloader() != nullptr; }));
+        drain();
+        EXPECT_EQ(view->preloaderShown(), r.shown);
+        // Hidden or not, it is there for the next load.
+        view->show_preloader();
+        EXPECT_TRUE(view->preloaderShown());
+        EXPECT_EQ(main->getChildAt(main->numChildren() - 1), view->pre_loader_container);
+    }
 }
 
 TEST_F(ShellTest, RemovingPopupsKeepsTheOneMarkedToStayAndReportsTheLayerEmpty) {

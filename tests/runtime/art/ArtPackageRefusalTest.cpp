@@ -27,6 +27,18 @@ std::vector<std::uint8_t> edited(const std::function<void(json&)>& edit) {
     return bytesOf(j);
 }
 
+// The minimal package as text, edited as text (for what a JSON value cannot hold).
+std::vector<std::uint8_t> withText(const std::function<void(std::string&)>& edit) {
+    std::string text = minimalPackage().dump();
+    edit(text);
+    return bytesOf(text);
+}
+void replaceOnce(std::string& text, const std::string& what, const std::string& with) {
+    auto at = text.find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    text.replace(at, what.size(), with);
+}
+
 json& mainFrame(json& j) { return j["symbols"]["main"]["frames"][0]; }
 
 json chain(int length) {
@@ -49,6 +61,21 @@ const BadCase kBad[] = {
     {"empty input", [] { return std::vector<std::uint8_t>{}; }, "not valid JSON"},
     {"cut short", [] { return bytesOf(std::string(R"({"format":"svart","vers)")); }, "not valid JSON"},
     {"not UTF-8", [] { return bytesOf(std::string("{\"format\":\"sv\xff\xfe\"}")); }, "not valid JSON"},
+    {"bytes after the document", [] { return bytesOf(minimalPackage().dump() + " {}"); }, "not valid JSON"},
+    {"bytes after a NUL", [] { return bytesOf(minimalPackage().dump() + std::string("\0{}", 3)); },
+     "a NUL byte at offset"},
+    {"a NUL at the very end", [] { return bytesOf(minimalPackage().dump() + std::string(1, '\0')); },
+     "a NUL byte at offset"},
+    {"a member named twice", [] { return bytesOf(R"({"format":"svart","format":"svart")" + minimalPackage().dump().substr(1)); },
+     "duplicate member 'format'"},
+    {"a symbol defined twice",
+     [] { return withText([](std::string& t) { replaceOnce(t, R"("symbols":{)", R"("symbols":{"box":{"type":"shape"},)"); }); },
+     "symbols: duplicate member 'box'"},
+    {"a member twice inside a list",
+     [] {
+         return withText([](std::string& t) { replaceOnce(t, R"({"symbol":"box"})", R"({"symbol":"box","symbol":"box"})"); });
+     },
+     "symbols.main.frames[0].children[0]: duplicate member 'symbol'"},
     {"top is an array", [] { return bytesOf(std::string("[1,2]")); }, "expected an object"},
     {"wrong format tag", [] { return edited([](json& j) { j["format"] = "zip"; }); }, "not an art package"},
     {"newer version", [] { return edited([](json& j) { j["version"] = 2; }); }, "unsupported format version 2"},

@@ -2,6 +2,7 @@
 // per-frame children, frame actions and flags, behaviour classes, text,
 // shapes, bitmaps and timeline sounds.
 #include "ArtFixtures.h"
+#include "RecordedSound.h"
 
 #include "art/ArtPackage.h"
 #include "art/ClassRegistry.h"
@@ -9,6 +10,7 @@
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
 #include "display/Sprite.h"
+#include "display/Stage.h"
 #include "display/TextField.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ json goodPackage() {
                      {{{"symbol", "box"}, {"name", "bg"}},
                       {{"symbol", "star"}, {"name", "star"}, {"x", 50}, {"y", -20}, {"scaleX", 2}, {"rotation", 90},
                        {"alpha", 0.5}, {"visible", false}}}}},
-                   {{"children", {{{"symbol", "star"}, {"name", "star"}, {"matrix", {1, 0, 0, 1, 7, 8}}}}},
+                   {{"children", {{{"symbol", "star"}, {"name", "star"}, {"matrix", {1, 0, 0.5, 1, 7, 8}}}}},
                     {"actions", {{{"do", "gotoAndPlay"}, {"label", "on"}, {"if", "loop"}}}}}}}};
     s["star"] = {{"type", "shape"},
                  {"graphics",
@@ -151,9 +153,15 @@ TEST_F(Package, TimelineHasFramesLabelsAndChildrenOnSomeFramesOnly) {
     clip->gotoAndStop(4);
     EXPECT_EQ(clip->currentFrame(), 4);
     EXPECT_EQ(clip->getChildByName("bg"), nullptr);
-    ASSERT_TRUE(clip->getChildByName("star"));
-    EXPECT_NEAR(clip->getChildByName("star")->x(), 7, 1e-9);
-    EXPECT_NEAR(clip->getChildByName("star")->y(), 8, 1e-9);
+    star = clip->getChildByName("star");
+    ASSERT_TRUE(star);
+    // Placed by a skewed matrix, kept whole: (0, 10) lands 5 to the right of (7, 18).
+    Matrix m = star->matrix();
+    for (auto [got, want] : {std::pair{m.a, 1.0}, {m.b, 0.0}, {m.c, 0.5}, {m.d, 1.0}, {m.tx, 7.0}, {m.ty, 8.0}})
+        EXPECT_NEAR(got, want, 1e-9);
+    Point p = star->localToGlobal({0, 10});
+    EXPECT_NEAR(p.x, 12, 1e-9);
+    EXPECT_NEAR(p.y, 18, 1e-9);
 }
 
 TEST_F(Package, PlayingRunsTheFrameActions) {
@@ -303,7 +311,7 @@ TEST_F(Package, ShapesAndBitmapsKeepTheirContent) {
     EXPECT_EQ(tile->graphics().commands()[0].bitmap, pkg->bitmap("pic"));
 }
 
-TEST_F(Package, AFrameSoundReachesTheSoundPlayerWithTheClipVolume) {
+TEST_F(Package, AFrameSoundReachesTheSoundPlayerAndStaysTheClips) {
     json j = goodPackage();
     j["sounds"] = {{{"id", "chime"}, {"format", "wav"}, {"data", b64(wavBytes())}}};
     j["symbols"]["ring"] = {{"type", "clip"}, {"frames", {json::object(), {{"sound", "chime"}}}}};
@@ -314,15 +322,28 @@ TEST_F(Package, AFrameSoundReachesTheSoundPlayerWithTheClipVolume) {
     EXPECT_EQ(pkg->sound("chime")->data, wavBytes());
     EXPECT_EQ(pkg->sound("other"), nullptr);
 
-    std::vector<std::pair<std::string, double>> played;
-    ArtPackage::setSoundPlayer([&](const ArtSound& s, double volume) { played.emplace_back(s.id, volume); });
+    std::vector<std::shared_ptr<rttest::RecordedSound>> played;
+    ArtPackage::setSoundPlayer([&](const ArtSound& s, double volume) {
+        auto p = std::make_shared<rttest::RecordedSound>();
+        p->id = s.id;
+        p->volume = volume;
+        played.push_back(p);
+        return p;
+    });
+    auto stage = std::make_shared<Stage>();
     auto ring = pkg->instantiateAs<MovieClip>("ring");
     ring->setSoundVolume(0.25);
     ring->advanceFrame();
     ASSERT_EQ(ring->currentFrame(), 2);
+    EXPECT_TRUE(played.empty()) << "off the stage: not yet";
+    stage->addChild(ring);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].first, "chime");
-    EXPECT_DOUBLE_EQ(played[0].second, 0.25);
+    EXPECT_EQ(played[0]->id, "chime");
+    EXPECT_DOUBLE_EQ(played[0]->volume, 0.25);
+    ring->setSoundVolume(1);
+    EXPECT_DOUBLE_EQ(played[0]->volume, 1);
+    stage->removeChild(ring);
+    EXPECT_TRUE(played[0]->stopped);
 }
 
 TEST_F(Package, InstancesOutliveThePackageHandle) {

@@ -8,6 +8,11 @@
 #include "display/Bitmap.h"
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
+#include "display/Stage.h"
+#include "render/Renderer.h"
+#include "render/StageRenderer.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,37 @@ TEST_F(LoaderTest, APictureFileBecomesABitmapChild) {
     EXPECT_EQ(loader->package(), nullptr);
 }
 
+TEST_F(LoaderTest, APictureDecodedOnTheWorkersIsDrawnWhereItLands) {
+    auto path = (std::filesystem::temp_directory_path() / "sv-loader-test-drawn.png").string();
+    auto png = png3x2();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    auto stage = std::make_shared<Stage>(64, 48);
+    loader->setX(20);
+    loader->setY(10);
+    loader->setScaleX(4);
+    loader->setScaleY(4);
+    stage->addChild(loader);
+    StageRenderer view;
+    view.update(*stage);
+    ASSERT_TRUE(loader->load(path));
+    loop.drain();
+    std::filesystem::remove(path);
+    ASSERT_EQ(log, (Phases{"progress", "init", "complete"}));
+    const ChangeRegion& region = view.update(*stage);
+    ASSERT_FALSE(region.empty());
+    EXPECT_FALSE(region.full());
+    EXPECT_EQ(view.frame()->getPixel32(20 + 2 * 4, 10 + 4), 0xFF0000FFu);
+    BitmapData full(64, 48, false, 0xFF000000u);
+    cairo_t* cr = cairo_create(full.surface());
+    Renderer().renderStage(cr, *stage);
+    cairo_destroy(cr);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(view.frame()->getPixel32(x, y), full.getPixel32(x, y)) << x << "," << y;
+    loader->unload();
+    view.update(*stage);
+    EXPECT_EQ(view.frame()->getPixel32(20 + 2 * 4, 10 + 4), 0xFFFFFFFFu);
+}
+
 TEST_F(LoaderTest, APackageBecomesItsRootMovieAndReplacesThePicture) {
     loader->loadBytes(png3x2(), "first.png");
     loop.drain();
@@ -102,6 +138,9 @@ TEST_F(LoaderTest, HttpGoesThroughTheFetcher) {
     EXPECT_EQ(log, (Phases{"progress"}));
     ASSERT_TRUE(pending);
     pending({true, bytesOf(minimalPackage()), ""});
+    // Read on the loop's workers: the result comes on a later turn.
+    EXPECT_EQ(log, (Phases{"progress"}));
+    loop.drain();
     EXPECT_EQ(log, (Phases{"progress", "init", "complete"}));
     EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(loader->content()));
 }

@@ -1,7 +1,9 @@
 #include "core/EventDispatcher.h"
+#include "core/Loop.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,41 @@ TEST(EventDispatcher, WeakListenerIsDroppedWithItsOwner) {
     EXPECT_FALSE(d.hasEventListener("e"));
 }
 
+// A screen made with shared_ptr<T>(new T) frees its memory when the last
+// shared owner goes while weak listeners still hold its control block, so the
+// next screen may be built at the same address. Built here into one slot of
+// storage, so the address is reused every time.
+TEST(EventDispatcher, ADeadWeakListenerDoesNotStandForANewOwnerAtItsAddress) {
+    struct Screen {
+        int heard = 0;
+        void on(Event&) { ++heard; }
+    };
+    alignas(Screen) unsigned char slot[sizeof(Screen)];
+    auto build = [&] { return std::shared_ptr<Screen>(new (slot) Screen, [](Screen* s) { s->~Screen(); }); };
+    EventDispatcher d;
+
+    auto first = build();
+    d.addEventListener("e", std::weak_ptr<Screen>(first), &Screen::on);
+    first.reset(); // no dispatch since: the dead listener is still in the list
+    auto second = build();
+    ASSERT_EQ(static_cast<void*>(second.get()), static_cast<void*>(slot));
+    EXPECT_FALSE(d.hasEventListener("e"));
+    d.addEventListener("e", std::weak_ptr<Screen>(second), &Screen::on);
+    d.addEventListener("e", std::weak_ptr<Screen>(second), &Screen::on); // the same live listener: no-op
+    EXPECT_EQ(d.listenerCount("e"), 1u);
+    d.dispatchEvent("e");
+    EXPECT_EQ(second->heard, 1);
+
+    // Removing by the address takes the live listener, not a dead one before it.
+    second.reset();
+    auto third = build();
+    d.addEventListener("e", std::weak_ptr<Screen>(third), &Screen::on);
+    d.removeEventListener("e", third.get(), &Screen::on);
+    d.dispatchEvent("e");
+    EXPECT_EQ(third->heard, 0);
+    EXPECT_FALSE(d.hasEventListener("e"));
+}
+
 TEST(EventDispatcher, TargetsAndPayload) {
     EventDispatcher d;
     EventDispatcher* seen = nullptr;
@@ -129,4 +166,25 @@ TEST(EventDispatcher, ListenerThatFreesItsDispatcher) {
     d->dispatchEvent(e);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(later, 0);
+}
+
+// A listener that destroys its dispatcher and then throws: reported without
+// reading the freed dispatcher, and the dispatch ends.
+TEST(EventDispatcher, AListenerThatFreesItsDispatcherAndThrows) {
+    Loop loop{std::make_shared<ManualClock>()};
+    std::vector<std::string> faults;
+    loop.setFaultHandler([&](const std::string& line) { faults.push_back(line); });
+    auto d = std::make_unique<EventDispatcher>();
+    int later = 0;
+    d->addEventListener("e", [&](Event&) {
+        d.reset();
+        throw std::runtime_error("gone");
+    });
+    d->addEventListener("e", [&](Event&) { ++later; });
+    Event e("e");
+    d->dispatchEvent(e);
+    EXPECT_EQ(later, 0);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("threw: gone"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("heard on an object the listener destroyed"), std::string::npos) << faults[0];
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace rt;
@@ -97,6 +99,39 @@ TEST_F(ManualLoop, PostedWorkRunsOnTheLoop) {
     loop.drain();
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(loop.runUntil([&] { return n == 2; }, 10));
+}
+
+// Work that throws is reported and the loop goes on: the timers after it,
+// the rest of a batch of posted tasks, the next frames, a Timer's next ticks.
+TEST_F(ManualLoop, WorkThatThrowsIsReportedAndTheLoopGoesOn) {
+    std::vector<std::string> faults, ran;
+    loop.setFaultHandler([&](const std::string& line) { faults.push_back(line); });
+    loop.schedule(10, [] { throw std::runtime_error("timer fault"); });
+    loop.schedule(20, [&] { ran.push_back("timer"); });
+    loop.post([] { throw std::runtime_error("posted fault"); });
+    loop.post([&] { ran.push_back("posted"); });
+    loop.setFrameRate(10);
+    int frames = 0;
+    loop.addFrameHandler(0, [&] {
+        if (++frames == 1) throw std::out_of_range("frame fault");
+    });
+    Timer ticking(30, 3);
+    int ticks = 0;
+    ticking.addEventListener(TimerEvents::TIMER, [&](Event&) {
+        ++ticks;
+        throw std::runtime_error("tick fault");
+    });
+    ticking.start();
+    loop.advance(250);
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted", "timer"}));
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(faults, (std::vector<std::string>{
+                          "a posted task threw: posted fault", "a timer call-back threw: timer fault",
+                          "a listener of \"timer\" threw: tick fault (listener of this object; heard on rt::Timer)",
+                          "a listener of \"timer\" threw: tick fault (listener of this object; heard on rt::Timer)",
+                          "a listener of \"timer\" threw: tick fault (listener of this object; heard on rt::Timer)",
+                          "a frame handler threw: frame fault"}));
 }
 
 TEST(Clock, LocalDateFieldsAndManualWallTime) {

@@ -1,10 +1,12 @@
 // Capture, target and bubble phases through the tree, listener identity, and
 // the ENTER_FRAME broadcast.
+#include "core/Loop.h"
 #include "display/Sprite.h"
 #include "display/Stage.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,34 @@ public:
     int ticks = 0;
 };
 } // namespace
+
+// A listener that throws is reported with the event, its own object and the
+// object it listened on; the rest of the dispatch runs as if it had returned.
+TEST_F(Chain, AThrowingListenerIsReportedAndTheDispatchGoesOn) {
+    struct Faulty {
+        void fail(Event&) { throw std::runtime_error("no such look"); }
+    };
+    Loop loop{std::make_shared<ManualClock>()};
+    std::vector<std::string> faults;
+    loop.setFaultHandler([&](const std::string& line) { faults.push_back(line); });
+    listenAll("poke");
+    Faulty faulty;
+    b->addEventListener("poke", &faulty, &Faulty::fail);
+    c->addEventListener("poke", [](Event&) { throw 42; }); // not even a std::exception
+    Event e("poke", true);
+    EXPECT_TRUE(c->dispatchEvent(e));
+    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture:c", "a:capture:c", "b:capture:c", "c:target:c",
+                                             "b:bubble:c", "a:bubble:c", "stage:bubble:c"}));
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0].rfind("a listener of \"poke\" threw: an exception that is not a std::exception (listener of "
+                              "this object; heard on Sprite 'c')",
+                              0),
+              0u)
+        << faults[0];
+    for (const char* part : {"a listener of \"poke\" threw: no such look", "Faulty at 0x",
+                             "heard on Sprite 'b', sent to Sprite 'c'"})
+        EXPECT_NE(faults[1].find(part), std::string::npos) << part << " in " << faults[1];
+}
 
 TEST(EnterFrame, ReachesListenersOnAndOffTheStage) {
     auto stage = std::make_shared<Stage>();

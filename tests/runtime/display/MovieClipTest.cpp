@@ -1,10 +1,12 @@
 // Timelines: frames with their own children, labels, playback and frame actions.
+#include "RecordedSound.h"
 #include "core/Loop.h"
 #include "display/MovieClip.h"
 #include "display/Stage.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,7 +137,7 @@ TEST_F(Clip, ChildrenPerFrameKeepTheirObjectWhileTheirKeyGoesOn) {
     EXPECT_EQ(factory.made, (std::map<std::string, int>{{"bg", 1}, {"star", 2}, {"i5", 1}}));
 }
 
-TEST_F(Clip, TimelineChildrenStayBelowCodeChildren) {
+TEST_F(Clip, TimelineChildrenStayBelowCodeChildrenAddedOnTop) {
     auto clip = make();
     auto mine = std::make_shared<Sprite>();
     mine->setName("mine");
@@ -259,7 +261,10 @@ TEST_F(Clip, GotoFromAListenerDuringAnAction) {
     auto clip = make();
     clip->addEventListener("ping", [&](Event&) { clip->gotoAndStop("end"); });
     std::vector<std::string> sounds;
-    MovieClip::setSoundHook([&](MovieClip& c, const std::string& id) { sounds.push_back(c.name() + ":" + id); });
+    MovieClip::setSoundHook([&](MovieClip& c, const std::string& id, double) -> std::shared_ptr<TimelineSound> {
+        sounds.push_back(c.name() + ":" + id);
+        return nullptr;
+    });
     clip->gotoAndPlay(2);
     // The jump waited for frame 2's actions to end, then frame 5 ran once.
     EXPECT_TRUE(clip->props().flag("after"));
@@ -285,17 +290,212 @@ TEST_F(Clip, FramesSendingEachOtherRoundEnd) {
 }
 
 TEST_F(Clip, SoundGoesToTheClipsOwnSourceFirst) {
+    auto stage = std::make_shared<Stage>();
     auto clip = make();
+    stage->addChild(clip);
     clip->setSoundVolume(0.5);
     std::vector<std::string> hooked;
     std::vector<std::pair<std::string, double>> played;
-    MovieClip::setSoundHook([&](MovieClip&, const std::string& id) { hooked.push_back(id); });
-    clip->setSoundSource([&](const std::string& id, double volume) { played.emplace_back(id, volume); });
+    MovieClip::setSoundHook([&](MovieClip&, const std::string& id, double) -> std::shared_ptr<TimelineSound> {
+        hooked.push_back(id);
+        return nullptr;
+    });
+    clip->setSoundSource([&](const std::string& id, double volume) -> std::shared_ptr<TimelineSound> {
+        played.emplace_back(id, volume);
+        return nullptr;
+    });
     clip->gotoAndStop(5);
     EXPECT_TRUE(hooked.empty());
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].first, "chime");
     EXPECT_EQ(played[0].second, 0.5);
+}
+
+namespace {
+
+struct Sounds : Clip {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+    std::vector<std::shared_ptr<rttest::RecordedSound>> started;
+    void SetUp() override {
+        Clip::SetUp();
+        MovieClip::setSoundHook([this](MovieClip&, const std::string& id, double volume) {
+            auto s = std::make_shared<rttest::RecordedSound>();
+            s->id = id;
+            s->volume = volume;
+            started.push_back(s);
+            return s;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(Sounds, AFrameSoundWaitsForTheStage) {
+    struct Case {
+        std::string what;
+        std::function<void(MovieClip&)> offStage; // after frame 5 (the chime) was entered off the stage
+        bool heardOnStage;
+    };
+    const std::vector<Case> cases = {
+        {"reaching the stage starts it", [](MovieClip&) {}, true},
+        {"a stop first drops it", [](MovieClip& c) { c.stop(); }, false},
+        {"moving on first drops it", [](MovieClip& c) { c.gotoAndStop(1); }, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        started.clear();
+        auto clip = make();
+        clip->gotoAndStop(5);
+        c.offStage(*clip);
+        EXPECT_TRUE(started.empty()) << "nothing is heard off the stage";
+        stage->addChild(clip);
+        EXPECT_EQ(started.size(), c.heardOnStage ? 1u : 0u);
+        stage->removeChild(clip);
+    }
+    // Asked to play, a clip off the stage starts the sound it holds.
+    started.clear();
+    auto clip = make();
+    clip->gotoAndStop(5);
+    clip->play();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]->id, "chime");
+}
+
+TEST_F(Sounds, ASoundBelongsToItsClip) {
+    auto clip = make();
+    stage->addChild(clip);
+    clip->gotoAndStop(5);
+    ASSERT_EQ(started.size(), 1u);
+    auto chime = started[0];
+    EXPECT_EQ(chime->volume, 1);
+    clip->setSoundVolume(0.5);
+    EXPECT_EQ(chime->volume, 0.5);
+    clip->gotoAndStop(1); // moving on does not cut it short
+    EXPECT_FALSE(chime->stopped);
+    clip->stop();
+    EXPECT_TRUE(chime->stopped);
+
+    clip->gotoAndStop(5);
+    ASSERT_EQ(started.size(), 2u);
+    stage->removeChild(clip);
+    EXPECT_TRUE(started[1]->stopped) << "leaving the stage stops it";
+
+    // A muted clip stays silent, also inside a clip that is not; and the volume
+    // of a clip reaches the sounds of the clips inside it.
+    auto holder = std::make_shared<MovieClip>();
+    holder->addChild(clip);
+    stage->addChild(holder);
+    clip->setSoundVolume(0);
+    clip->gotoAndStop(1);
+    clip->gotoAndStop(5);
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[2]->volume, 0);
+    clip->setSoundVolume(0.8);
+    holder->setSoundVolume(0.5);
+    EXPECT_DOUBLE_EQ(started[2]->volume, 0.4);
+    holder->stop(); // the holder's own sounds only
+    EXPECT_FALSE(started[2]->stopped);
+    stage->removeChild(holder);
+    EXPECT_TRUE(started[2]->stopped);
+}
+
+namespace {
+
+// Two timeline keys over six frames:
+//   "all" on every frame; "k" on frames 1-2 and 4-5 (two runs), not 3 or 6.
+std::shared_ptr<Timeline> twoRuns(Factory& factory) {
+    auto tl = std::make_shared<Timeline>();
+    tl->frames.resize(6);
+    for (int f : {1, 2, 3, 4, 5, 6}) {
+        auto& kids = tl->frames[std::size_t(f) - 1].children;
+        kids.push_back(factory.place("all", "all"));
+        if (f != 3 && f != 6) kids.push_back(factory.place("k", "k"));
+    }
+    return tl;
+}
+
+} // namespace
+
+// Whether a child is the same object on two frames depends on the frames
+// alone, never on whether the playhead played or jumped between them.
+TEST_F(Clip, OneObjectPerRunOfFramesHoweverThePlayheadMoves) {
+    struct Case {
+        std::string what;
+        int from;
+        std::vector<int> moves; // a frame to jump to, or 0 for one frame played on the stage
+        int to;
+        bool sameK;
+    };
+    const std::vector<Case> cases = {
+        {"played across the gap", 2, {0, 0}, 4, false},
+        {"jumped across the gap", 1, {4}, 4, false},
+        {"jumped within a run", 4, {5, 4}, 4, true},
+        {"played within a run", 1, {0}, 2, true},
+        {"jumped back to the start", 2, {1}, 1, true},
+        {"played round from the last frame", 5, {0, 0}, 1, false}, // 5, 6, then 1
+        {"jumped from the second run to the first", 5, {1}, 1, false},
+    };
+    auto stage = std::make_shared<Stage>();
+    stage->attachToLoop();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clip = std::make_shared<MovieClip>(twoRuns(factory));
+        stage->addChild(clip);
+        clip->gotoAndStop(c.from);
+        auto k = clip->getChildByName("k"), all = clip->getChildByName("all");
+        ASSERT_TRUE(k && all);
+        for (int m : c.moves) {
+            if (m) {
+                clip->gotoAndStop(m);
+            } else {
+                clip->play();
+                loop.stepFrames(1);
+                clip->stop();
+            }
+        }
+        ASSERT_EQ(clip->currentFrame(), c.to);
+        EXPECT_EQ(clip->getChildByName("k") == k, c.sameK);
+        EXPECT_EQ(clip->getChildByName("all"), all) << "a child on every frame is never rebuilt";
+        EXPECT_EQ(names(*clip), "all,k");
+        stage->removeChild(clip);
+    }
+}
+
+// The game puts backgrounds and figures under a clip's art: code children
+// keep their places against the timeline's across frame changes.
+TEST_F(Clip, CodeChildrenKeepTheirPlaceAgainstTheTimelines) {
+    // 1 [a]  2 [b, c]  3 []  4 [d]  5 [e, d]  6 [d, e]
+    auto tl = std::make_shared<Timeline>();
+    tl->frames.resize(6);
+    tl->frames[0].children = {factory.place("a", "a")};
+    tl->frames[1].children = {factory.place("b", "b"), factory.place("c", "c")};
+    tl->frames[3].children = {factory.place("d", "d")};
+    tl->frames[4].children = {factory.place("e", "e"), factory.place("d", "d")};
+    tl->frames[5].children = {factory.place("d", "d"), factory.place("e", "e")};
+    auto clip = std::make_shared<MovieClip>(tl);
+    auto under = std::make_shared<Sprite>(), over = std::make_shared<Sprite>();
+    under->setName("under");
+    over->setName("over");
+    clip->addChildAt(under, 0);
+    clip->addChild(over);
+    EXPECT_EQ(names(*clip), "under,a,over");
+    const std::vector<std::string> expected = {
+        "under,b,c,over",  // 2: all new, where the timeline's children were
+        "under,over",      // 3: none
+        "under,d,over",    // 4: back where they last were
+        "under,e,d,over",  // 5: a new one below the one that stays
+        "under,d,e,over",  // 6: the frame's own order among its children
+    };
+    for (int f = 2; f <= 6; ++f) {
+        clip->gotoAndStop(f);
+        EXPECT_EQ(names(*clip), expected[std::size_t(f) - 2]) << "frame " << f;
+    }
+    // A code child between two timeline children stays between them.
+    auto mid = std::make_shared<Sprite>();
+    mid->setName("mid");
+    clip->addChildAt(mid, 2);
+    clip->gotoAndStop(5);
+    EXPECT_EQ(names(*clip), "under,e,mid,d,over");
 }
 
 TEST_F(Clip, NestedClipsStartOnTheirFirstFrame) {

@@ -258,12 +258,12 @@ TEST_F(Buttons, PressReleaseAndClick) {
     };
     const std::vector<Case> cases = {
         {"same object", {10, 10}, {20, 20}, {"mouseDown b1", "mouseUp b1", "click b1"}},
-        {"to a sibling: the common parent is clicked",
-         {10, 10}, {70, 10}, {"mouseDown b1", "mouseUp b2", "releaseOutside b1", "click panel"}},
+        // A drag from one object to another clicks neither, nor the parent they share.
+        {"to a sibling", {10, 10}, {70, 10}, {"mouseDown b1", "mouseUp b2", "releaseOutside b1"}},
         {"to nothing: the stage hears the release",
-         {10, 10}, {500, 500}, {"mouseDown b1", "mouseUp stage", "releaseOutside b1", "click stage"}},
+         {10, 10}, {500, 500}, {"mouseDown b1", "mouseUp stage", "releaseOutside b1"}},
         {"on nothing", {500, 500}, {600, 600}, {"mouseDown stage", "mouseUp stage", "click stage"}},
-        {"from nothing onto a button", {500, 500}, {10, 10}, {"mouseDown stage", "mouseUp b1", "click stage"}},
+        {"from nothing onto a button", {500, 500}, {10, 10}, {"mouseDown stage", "mouseUp b1"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,8 +417,7 @@ TEST_F(StageFixture, FramePipeline) {
     loop.stepFrames(1);
     // The timeline moved before the broadcast, and both came before tweens and drawing.
     EXPECT_EQ(order, (std::vector<std::string>{"enterFrame at 2", "tweens", "draw"}));
-    EXPECT_TRUE(stage->takeInvalid());
-    EXPECT_FALSE(stage->takeInvalid());
+    EXPECT_TRUE(stage->hasChanges()); // the clip was added
 
     stage->setFrameRate(30);
     EXPECT_EQ(loop.frameRate(), 30);

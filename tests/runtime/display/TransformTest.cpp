@@ -143,6 +143,11 @@ TEST(DisplayTransform, MatrixRoundTrip) {
         {"turned and scaled", Matrix::translation(5, 6) * Matrix::rotationDeg(30) * Matrix::scaling(2, 3)},
         {"mirrored in x", Matrix::translation(-4, 0) * Matrix::scaling(-1, 1)},
         {"mirrored and turned", Matrix::rotationDeg(-120) * Matrix::scaling(1.5, -0.5)},
+        // Skew: the y axis leans apart from the x axis.
+        {"skewed", {1, 0, 0.5, 1, 0, 0}},
+        {"skewed both ways", {1, 0.25, 0.5, 1, 3, 4}},
+        {"skewed, mirrored and turned", Matrix::rotationDeg(40) * Matrix{-2, 0, 0.7, 1.5, 0, 0}},
+        {"skewed until the axes meet", {1, 0, 1, 0, 0, 0}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +167,20 @@ TEST(DisplayTransform, MatrixRoundTrip) {
     EXPECT_NEAR(s.rotation(), 30, 1e-9);
     EXPECT_NEAR(s.scaleX(), 2, 1e-9);
     EXPECT_NEAR(s.scaleY(), 3, 1e-9);
+    // [1, 0, 0.5, 1]: x and y axes of length 1 and about 1.118, the y axis
+    // leaning 26.565 degrees (atan 0.5) towards -x; (0, 10) lands on (5, 10).
+    Sprite sk;
+    sk.setMatrix({1, 0, 0.5, 1, 0, 0});
+    EXPECT_NEAR(sk.scaleX(), 1, 1e-9);
+    EXPECT_NEAR(sk.scaleY(), std::sqrt(1.25), 1e-9);
+    EXPECT_NEAR(sk.rotation(), 0, 1e-9);
+    EXPECT_NEAR(sk.matrix().apply({0, 10}).x, 5, 1e-9);
+    sk.setRotation(90); // turns both axes, the lean between them stays
+    Matrix turned = sk.matrix();
+    EXPECT_NEAR(turned.a, 0, 1e-9);
+    EXPECT_NEAR(turned.b, 1, 1e-9);
+    EXPECT_NEAR(turned.c, -1, 1e-9);
+    EXPECT_NEAR(turned.d, 0.5, 1e-9);
     // A mirror reads back as the negative scaleX it was placed with, not as a turn by 180.
     struct Mirror { Matrix m; double scaleX, scaleY, rotation; };
     const Mirror mirrors[] = {

@@ -43,7 +43,7 @@ TEST(SdlAudio, WithoutAUsableDeviceTheSilentBackendTakesOver) {
     auto backend = rt::SdlAudio::openOrSilent(&why);
     ASSERT_TRUE(backend);
     EXPECT_EQ(backend->name(), "silent");
-    EXPECT_EQ(why.rfind("silent (", 0), 0u) << why;
+    EXPECT_FALSE(why.empty());
 }
 
 TEST(SdlAudio, PlaysEffectsAndMusicOnTheDummyDevice) {
@@ -51,6 +51,16 @@ TEST(SdlAudio, PlaysEffectsAndMusicOnTheDummyDevice) {
     std::string error;
     auto audio = rt::SdlAudio::open(&error);
     if (!audio) GTEST_SKIP() << "SDL has no dummy audio driver here: " << error;
+    {
+        // A mixer that starts leaves no reason behind (a window run prints one when there is).
+        audio.reset();
+        std::string why;
+        auto started = rt::SdlAudio::openOrSilent(&why);
+        EXPECT_NE(started->name(), "silent");
+        EXPECT_EQ(why, "");
+    }
+    audio = rt::SdlAudio::open(&error);
+    ASSERT_TRUE(audio) << error;
 
     std::string loadError;
     auto clip = audio->load("beep.wav", wav(2000), false, loadError);

@@ -2,6 +2,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundMixer.h"
+#include "sound/VoiceSound.h"
 
 #include "core/Loop.h"
 #include "fs/Files.h"
@@ -237,6 +238,28 @@ TEST_F(SoundTest, TheFileFetcherReadsPathsAndRefusesNetworkAddressesWithoutAFetc
         loop.drain();
         EXPECT_EQ(got.substr(0, c.want.size()), c.want);
     }
+}
+
+// How a clip holds a timeline sound on a backend voice: its volume and a
+// stop reach the voice while it plays, and nothing once it has ended.
+TEST(VoiceSound, ReachesTheVoiceWhileItPlays) {
+    auto audio = std::make_shared<rt::SilentAudio>();
+    std::string error;
+    auto clip = audio->load("intro.mp3", MP3, true, error);
+    ASSERT_NE(clip, 0u) << error;
+    rt::VoiceSound sound(audio, audio->play(clip, 0, 0, 1));
+    EXPECT_TRUE(sound.playing());
+    sound.setVolume(0.5);
+    sound.setVolume(7); // clamped
+    sound.stop();
+    EXPECT_FALSE(sound.playing());
+    sound.setVolume(0.25);
+    sound.stop();
+    EXPECT_EQ(audio->journal(), (Lines{"play intro.mp3 vol=1", "volume intro.mp3 0.5", "volume intro.mp3 1",
+                                       "stop intro.mp3"}));
+    rt::VoiceSound orphan(std::weak_ptr<rt::AudioBackend>(), 1); // the backend is gone
+    EXPECT_FALSE(orphan.playing());
+    orphan.stop();
 }
 
 TEST(SoundLabels, LabelsAndNumbers) {

@@ -21,6 +21,10 @@ TEST(Easing, KnownPoints) {
         {"easeInQuad", 0.5, 0.25},
         {"easeOutQuad", 0.5, 0.75},
         {"easeInCubic", 0.5, 0.125},
+        // Period 0.45, s = 0.1125: 1 + 0.5 * 2^-2 * sin((0.2 - 0.1125) * 2pi / 0.45) = 1 + 0.125 * sin(70 deg).
+        {"easeInOutElastic", 0.6, 1.1174616},
+        {"easeInOutElastic", 0.4, -0.1174616}, // the mirror image
+        {"easeInOutElastic", 0.5, 0.5},
     };
     for (const auto& c : cases) {
         Easing e = easingByName(c.name);
@@ -28,7 +32,8 @@ TEST(Easing, KnownPoints) {
         EXPECT_NEAR(e(c.t), c.expected, 5e-7) << c.name;
     }
     // Every curve starts at 0 and lands on 1.
-    for (const char* n : {"easeOutBounce", "easeInOutSine", "easeOutBack", "easeInElastic", "easeOutInCubic"}) {
+    for (const char* n : {"easeOutBounce", "easeInOutSine", "easeOutBack", "easeInElastic", "easeInOutElastic",
+                          "easeOutInCubic"}) {
         EXPECT_NEAR(easingByName(n)(0), 0, 1e-12) << n;
         EXPECT_NEAR(easingByName(n)(1), 1, 1e-12) << n;
     }

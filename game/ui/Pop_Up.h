@@ -1,0 +1,133 @@
+#pragma once
+// The game's one manager of modal popups. A popup is a symbol of the popups
+// package exported under its popup key; display_popup(key, args) makes a
+// fresh instance, puts it into its layer of the shell (the level-up layer for
+// "level_up", the specials layer for "birthday_popup", the popup layer for
+// every other key), shows the popup blocker, centres it, fades it in, wires
+// its close_mc and then runs the key's set-up with the arguments.
+//
+// Set-ups are registered by key (registerSetUp) by the parts of the game that
+// own each popup; a key without one relies on close_mc alone. Requests made
+// before the package has arrived wait in the request queue, behind the
+// preloader (except "three_day_reward"), and are shown in request order
+// when it arrives.
+//
+// A package that does not load is tried again a few times, a second apart;
+// after the last try the waiting requests are dropped, the preloader goes
+// and the player reads why (MainViewController::show_load_error). The next
+// request starts a new round.
+#include "core/EventDispatcher.h"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+class ArtPackage;
+class DisplayObject;
+class DisplayObjectContainer;
+class MovieClip;
+} // namespace rt
+
+namespace game {
+
+class ArtFetch;
+
+class Pop_Up : public rt::EventDispatcher, public std::enable_shared_from_this<Pop_Up> {
+public:
+    using Args = std::vector<std::any>;
+    // Runs after the popup is on screen, placed and fading in.
+    using SetUp = std::function<void(const std::shared_ptr<rt::MovieClip>& popup, const Args& args)>;
+
+    static inline const std::string POPUP_OPENED = "POPUP_OPENED";
+    static inline const std::string LIKE_BTN_HIDDEN = "LIKE_BTN_HIDDEN";
+
+    // --- popup keys ---
+    static inline const std::string A_LIST_LIMIT = "a_list_limit", ADD_FLOOR = "add_floor",
+                                     ADD_FLOOR_CONFIRM = "add_floor_confirm", ALERT = "alert",
+                                     ALREADY_OWN = "already_own", ALREADY_VOTED = "already_voted",
+                                     BEST_DRESSED_LIST = "best_dressed_list", BIRTHDAY_DRESS = "birthday_dress",
+                                     BOUTIQUE_DIRECTORY = "boutique_directory", BUY_ITEM = "buy_item",
+                                     DUPLICATE_LOOK = "duplicate_look", ENTER_LOOK_CONFIRM = "enter_look_confirm",
+                                     ENTER_LOOK_CONFIRM_MB = "enter_look_confirm_mb",
+                                     GLAMDUEL_INTRO = "glamduel_intro", FIRST_GLAMDUEL_WIN = "first_glamduel_win",
+                                     FREE_ITEM_POPUP = "free_item_popup", FRIEND_ALREADY_HAS = "friend_already_has",
+                                     FRIEND_BUY = "friend_buy", FRIEND_BUY_CONFIRM = "friend_buy_confirm",
+                                     FRIEND_MESSAGE_BUY = "friend_message_buy", HOW_TO_PLAY = "how_to_play",
+                                     LEVEL_3 = "level_3", LEVEL_4 = "level_4", LEVEL_5 = "level_5",
+                                     LEVEL_6 = "level_6", LEVEL_7 = "level_7", LEVEL_8 = "level_8",
+                                     LEVEL_9 = "level_9", LEVEL_PARIS = "level_paris", LEVEL_TOO_LOW = "level_too_low",
+                                     LEVEL_TOO_LOW_FIRST_TIME = "level_too_low_first_time", LEVEL_UP = "level_up",
+                                     LIKE_STYLVANE = "like_stylvane", LIKE_CONTAINER = "like_container",
+                                     LOOKS_LIMIT = "looks_limit", MAKE_ME_A_STAR = "make_me_a_star",
+                                     MY_BOUTIQUE_DECORATE = "my_boutique_decorate",
+                                     MY_BOUTIQUE_DRESS_UP = "my_boutique_dress_up",
+                                     MY_BOUTIQUE_WELCOME_BACK = "my_boutique_welcome_back",
+                                     NEED_MORE_CASH = "need_more_cash", NO_LOOKS = "no_looks",
+                                     NO_MY_LOOKS = "no_my_looks", NO_A_LIST_LOOKS = "no_a_list_looks",
+                                     NO_A_LISTER_LOOKS = "no_a_lister_looks", NO_TEAM_LOOKS = "no_team_looks",
+                                     PARIS_LEVEL_LOW = "paris_insufficient_level", PARIS_WELCOME = "paris_welcome",
+                                     PARIS_INTRO_1 = "paris_intro_1", PARIS_INTRO_2 = "paris_intro_2",
+                                     LOOK_PHOTO_CAPTION = "photo_caption_look",
+                                     PHOTO_CAPTION_RUNWAY = "photo_caption_runway",
+                                     MY_BOUTIQUE_PHOTO_CAPTION = "photo_caption_my_boutique",
+                                     PHOTO_CAPTION_USER_BOUTIQUE = "photo_caption_user_boutique",
+                                     RESET_MY_BOUTIQUE_CONFIRM = "reset_my_boutique_confirm",
+                                     SELECT_MODEL = "select_model", THREE_DAY_REWARD = "three_day_reward",
+                                     VOTE_LIMIT = "vote_limit", WEEKLY_CHALLENGE = "weekly_challenge",
+                                     BIRTHDAY_POPUP = "birthday_popup";
+    // Every key a part of the game opens (the package holds a symbol for each).
+    static const std::vector<std::string>& keys();
+
+    static constexpr int LOAD_ATTEMPTS = 3;
+    static constexpr double RETRY_MS = 1000;
+    static constexpr double FADE_SECONDS = 0.3;
+
+    static std::shared_ptr<Pop_Up> getInstance();
+    static void resetForTests();
+
+    struct Request {
+        std::string type;
+        Args args;
+    };
+
+    // The current popup: the clip most recently added; null after remove_current_pop_up.
+    std::shared_ptr<rt::MovieClip> popup;
+    std::vector<Request> pending_popups;
+    bool loaded() const { return bool(popupAppDomain_); }
+    bool loading() const { return bool(fetch_); }
+
+    void registerSetUp(const std::string& key, SetUp setUp);
+    bool hasSetUp(const std::string& key) const { return setUps_.count(key) > 0; }
+
+    void load_popups();
+    void display_popup(const std::string& key, Args args = {});
+    void add_popup_clip(const std::shared_ptr<rt::MovieClip>& clip);
+    // display_popup("alert", {text}).
+    void alert(const std::string& text);
+    // Closes the popup whose control was tapped.
+    void remove_pop_up(const std::shared_ptr<rt::DisplayObject>& control);
+    void remove_current_pop_up();
+    // Wires a control of a popup to close that popup when tapped.
+    void wireClose(const std::shared_ptr<rt::DisplayObject>& control);
+
+    // Takes a loaded package (the load's completion; tests hand one in).
+    void popup_swf_loaded(const std::shared_ptr<const rt::ArtPackage>& package);
+
+private:
+    void loadFailed(const std::string& why);
+    void startFetch();
+    static std::shared_ptr<rt::DisplayObjectContainer> layerFor(const std::string& name);
+    void setup_alert(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+
+    std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
+    std::shared_ptr<ArtFetch> fetch_;
+    int attempts_ = 0;
+    std::uint64_t retryTimer_ = 0;
+    std::map<std::string, SetUp> setUps_;
+};
+
+} // namespace game
