@@ -82,6 +82,9 @@ DataManager::Outgoing DataManager::ownBody(const std::string& script, bool withS
     out.script = script;
     out.url = Constants::SERVER_JSON + script;
     out.fields.add("user_id", user_id);
+    // The guest's secret goes with every body, the sign-ups' too: an upgrade
+    // of the device's guest needs it.
+    out.fields.add("client_key", client_key.value_or("null"));
     if (withSession) out.fields.add("session", fb_session.value_or("null"));
     return out;
 }

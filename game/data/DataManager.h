@@ -68,7 +68,7 @@ public:
 
     // The access token; nothing for a guest (sent as the text "null").
     std::optional<std::string> fb_session;
-    // Never assigned: sent as the text "null".
+    // The guest's secret (see ClientKey); nothing sends the text "null".
     std::optional<std::string> client_key;
     // This week's teams, sorted by id; nothing until the team list arrived.
     std::optional<std::vector<Team>> teams;

@@ -149,6 +149,7 @@ std::string StartupRequests::GetFree_Items() {
     out.script = "orl_freeoffer.php";
     out.url = Constants::SERVER_JSON + out.script;
     out.fields.add("user_id", DataManager::user_id);
+    out.fields.add("client_key", dm->client_key.value_or("null"));
     dm->send(std::move(out), [](const std::string& body) {
         auto text = freeOfferText(body);
         if (!text) {

@@ -47,7 +47,7 @@ public:
                            std::function<void()> ended);
     // "load_decor_category_data.php": the decor category list into DecorCategories.
     static void load_decor_category_data();
-    // "orl_freeoffer.php" (own body, user_id only): the decoded value as text
+    // "orl_freeoffer.php" (own body: user_id and the guest's client_key): the decoded value as text
     // goes to process_free_item. Answers "" at once.
     static std::string GetFree_Items();
     // "" or "0": nothing. Otherwise the text is decoded as JSON; an object

@@ -16,8 +16,10 @@ AccountScripts::~AccountScripts() {
     for (auto& [id, r] : requests_) r->cancel();
 }
 
-void AccountScripts::get(const std::string& script, const rt::FormFields& query, Reply reply, Failed failed) {
+void AccountScripts::get(const std::string& script, const rt::FormFields& fields, Reply reply, Failed failed) {
     auto http = Services::getInstance().http;
+    rt::FormFields query = fields;
+    query.add("client_key", clientKey_.empty() ? "null" : clientKey_);
     Tracer::out("Main > " + script + " : " + Tracer::fields(query));
     if (!http) {
         Tracer::out("Main > " + script + " : no HTTP client");

@@ -1,7 +1,8 @@
 #pragma once
 // The four account scripts the login roads ask before the server paths
 // exist: GET requests at fixed addresses in the application server's JSON
-// folder, each value URL-encoded in the query, no body, no identity field.
+// folder, each value URL-encoded in the query, no body; the guest's secret
+// goes with each as `client_key` ("null" while there is none).
 // Replies are bare values. A request that fails (an I/O error, an HTTP
 // status outside 2xx, or one that cannot start) writes a trace line and
 // runs the failure callback, when given, instead of the reply callback.
@@ -26,6 +27,9 @@ public:
 
     ~AccountScripts();
 
+    // The guest's secret sent with every script from now on ("" for none).
+    void setClientKey(const std::string& key) { clientKey_ = key; }
+
     // "orl_get_device_userid.php": "0", or the account id and nickname joined by "#".
     void getDeviceUserId(const std::string& deviceId, Reply reply, Failed failed = {});
     // "orl_deviceid_insert.php": a JSON value, "1" for a new guest account.
@@ -45,6 +49,7 @@ public:
 
 private:
     void get(const std::string& script, const rt::FormFields& query, Reply reply, Failed failed);
+    std::string clientKey_;
     std::uint64_t next_ = 0;
     std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
 };

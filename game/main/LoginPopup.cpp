@@ -7,6 +7,7 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 #include "main/AccountScripts.h"
+#include "main/ClientKey.h"
 #include "main/Constants.h"
 #include "main/DeviceId.h"
 #include "main/Main.h"
@@ -169,11 +170,38 @@ void LoginPopup::roadFailed(const std::string& message) {
 
 // --- the enter step ---
 
+void LoginPopup::useClientKey(const std::string& key) {
+    clientKey_ = key;
+    Tracer::addSecret(key);
+    scripts_->setClientKey(key);
+}
+
+void LoginPopup::keepClientKey(const std::string& deviceId) {
+    PrefsFile prefs(Services::getInstance().storageFolder);
+    std::string key = prefs.readDeviceId() == deviceId ? prefs.readClientKey() : std::string();
+    // A new guest gets its secret with its id; a guest kept from before
+    // secrets were kept gets one now, which its first request makes its own.
+    if (key.empty()) {
+        key = ClientKey::make(rt::Loop::current().clock());
+        std::string error;
+        if (!prefs.write(deviceId, key, &error)) Tracer::out("Main > cannot keep the device id: " + error);
+    }
+    useClientKey(key);
+}
+
+std::shared_ptr<DataManager> LoginPopup::newDataManager(const std::shared_ptr<Main>& m) {
+    auto dm = DataManager::create(m);
+    if (clientKey_.empty()) useClientKey(PrefsFile(Services::getInstance().storageFolder).readClientKey());
+    if (!clientKey_.empty()) dm->client_key = clientKey_;
+    return dm;
+}
+
 void LoginPopup::GetUserInfo() {
     // One lookup at a time, and none once the popup is up.
     if (enterPending_ || road_) return;
     if (auto p = popup(); p && p->visible()) return;
     enterPending_ = true;
+    useClientKey(PrefsFile(Services::getInstance().storageFolder).readClientKey());
     std::weak_ptr<LoginPopup> self = weak_from_this();
     scripts_->getDeviceUserId(
         ReadData(),
@@ -291,12 +319,8 @@ void LoginPopup::toCustom_Login() {
     if (!onChoice() || road_) return;
     startRoad();
     std::string deviceId = ReadData();
-    if (deviceId.empty()) {
-        deviceId = DeviceId::make(rt::Loop::current().clock());
-        std::string error;
-        if (!PrefsFile(Services::getInstance().storageFolder).writeDeviceId(deviceId, &error))
-            Tracer::out("Main > toCustom_Login : cannot keep the device id: " + error);
-    }
+    if (deviceId.empty()) deviceId = DeviceId::make(rt::Loop::current().clock());
+    keepClientKey(deviceId);
     InsertDeviceID(deviceId);
 }
 
@@ -326,7 +350,7 @@ void LoginPopup::DeviceId_Insert(const std::string& deviceId, const std::string&
     m->iUserId = deviceId;
     if (reply == "1") {
         m->bNewUser = true;
-        auto dm = DataManager::create(m);
+        auto dm = newDataManager(m);
         m->dataManager = dm;
         Constants::createMainConstants("/", false);
         m->bGetUserDataCalled = true;
@@ -336,7 +360,7 @@ void LoginPopup::DeviceId_Insert(const std::string& deviceId, const std::string&
         return;
     }
     UpdatePlayerName(deviceId);
-    auto dm = DataManager::create(m);
+    auto dm = newDataManager(m);
     m->dataManager = dm;
     m->bGetUserDataCalled = true;
     Constants::createMainConstants("/", false);
@@ -484,7 +508,7 @@ void LoginPopup::getUserID(const std::string& body) {
 void LoginPopup::updateView(const std::string& accountId) {
     auto m = main_.lock();
     if (!m) return;
-    auto dm = DataManager::create(m);
+    auto dm = newDataManager(m);
     m->dataManager = dm;
     m->iUserId = accountId;
     Constants::createMainConstants("/", false);
@@ -524,7 +548,9 @@ void LoginPopup::GetUserID_Device(const std::string& body) {
     std::string accountId = reply != "0" ? partOf(reply, 0) : "";
     std::string profileId = m->_user["id"].asText();
     bool upgrade = !deviceId.empty() && accountId == deviceId;
-    auto dm = DataManager::create(m);
+    // The upgrade takes the device's guest over: only with its secret.
+    if (upgrade) keepClientKey(deviceId);
+    auto dm = newDataManager(m);
     m->dataManager = dm;
     if (!upgrade) m->bNewUser = true;
     Constants::createMainConstants("/", false);

@@ -25,6 +25,7 @@ class TextField;
 namespace game {
 
 class AccountScripts;
+class DataManager;
 class Main;
 
 class LoginPopup : public std::enable_shared_from_this<LoginPopup> {
@@ -108,6 +109,14 @@ private:
     std::string nameToSend() const;
     std::string accessToken() const;
     bool socialLoggedIn() const;
+    // The guest's secret from now on: the account scripts and every
+    // DataManager made after this send it; the trace log never shows it.
+    void useClientKey(const std::string& key);
+    // The secret of the device's guest `deviceId`, made and kept in
+    // prefs.conf with the id when the file holds none; then used.
+    void keepClientKey(const std::string& deviceId);
+    // A DataManager for `m` carrying the guest's secret, when the device has one.
+    std::shared_ptr<DataManager> newDataManager(const std::shared_ptr<Main>& m);
 
     std::weak_ptr<Main> main_;
     std::shared_ptr<AccountScripts> scripts_;
@@ -115,6 +124,7 @@ private:
     bool named_ = false;
     bool enterPending_ = false;
     std::string nameBeforeEdit_;
+    std::string clientKey_;
     std::string message_;
     // The road that runs; replies holding an older one are dropped.
     std::shared_ptr<int> road_;

@@ -22,7 +22,8 @@ Tracer::State& Tracer::state() {
 std::string Tracer::fields(const rt::FormFields& fields) {
     std::string out;
     for (const auto& [name, value] : fields.fields()) {
-        if (name == "session" || name == "sessionKey" || name == "email" || name == "birthday") continue;
+        if (name == "session" || name == "sessionKey" || name == "client_key" || name == "email" || name == "birthday")
+            continue;
         if (!out.empty()) out += '&';
         std::string shown = value.size() > 200 ? value.substr(0, 200) + "..." : value;
         out += name + "=" + rt::FormFields::escape(shown);

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace rt {
 
@@ -54,10 +56,62 @@ void SocialNetwork::init(const std::string& appId, const std::string& graphVersi
     journal_->add("social init app=" + appId + " version=" + graphVersion);
 }
 
-std::string SocialNetwork::configuredToken() const {
+std::string SocialNetwork::tokenFor(const std::string& secret, const std::string& socialId) {
+    std::string message = "social-token:" + socialId;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &n))
+        return {};
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string SocialNetwork::graphText(std::string& why) const {
+    std::string file = settings_->get("social.graphFile");
+    if (file.empty()) {
+        why = "no local graph data (social.graphFile)";
+        return {};
+    }
+    std::string error;
+    auto text = Files::readText(file, &error, 4u << 20);
+    if (!text) {
+        why = "no local graph data: " + error;
+        return {};
+    }
+    return *text;
+}
+
+std::string SocialNetwork::issueToken(std::string& why) const {
     if (settings_->has("social.accessToken")) return settings_->get("social.accessToken");
     if (const char* env = std::getenv("STYLVANE_SOCIAL_TOKEN"); env && *env) return env;
-    return {};
+    std::string secret = settings_->get("social.tokenSecret");
+    if (secret.empty())
+        if (const char* env = std::getenv("STYLVANE_SOCIAL_SECRET"); env && *env) secret = env;
+    if (secret.empty()) {
+        // No token is built in: without a secret or token a login cannot succeed.
+        why = "no access token is configured (social.tokenSecret, STYLVANE_SOCIAL_SECRET or social.accessToken)";
+        return {};
+    }
+    std::string text = graphText(why);
+    if (text.empty()) return {};
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* id = nullptr;
+    if (doc.is_object() && doc.contains("me") && doc["me"].is_object() && doc["me"].contains("id"))
+        id = &doc["me"]["id"];
+    std::string socialId;
+    if (id && id->is_string()) socialId = id->get<std::string>();
+    else if (id && id->is_number_integer()) socialId = id->dump();
+    if (socialId.empty()) {
+        why = "the local graph data names no player (\"me\" has no id)";
+        return {};
+    }
+    return tokenFor(secret, socialId);
 }
 
 std::string SocialNetwork::accessToken() const { return loggedIn_ ? token_ : std::string(); }
@@ -74,14 +128,15 @@ void SocialNetwork::logInWithReadPermissions(const std::vector<std::string>& per
         if (r.status == SocialStatus::Error) r.message = settings_->get("social.loginError", "login failed");
     }
     later(settings_->getDouble("social.loginDelayMs", 0), [this, r, done = std::move(done)]() mutable {
-        // No token is built in: without one configured a login cannot succeed.
-        if (r.status == SocialStatus::Success && configuredToken().empty()) {
+        std::string token, why;
+        if (r.status == SocialStatus::Success) token = issueToken(why);
+        if (r.status == SocialStatus::Success && token.empty()) {
             r.status = SocialStatus::Error;
-            r.message = "no access token is configured (social.accessToken or STYLVANE_SOCIAL_TOKEN)";
+            r.message = why;
         }
         if (r.status == SocialStatus::Success) {
             loggedIn_ = true;
-            token_ = configuredToken();
+            token_ = token;
         }
         std::string line = std::string("social login -> ") + nameOf(r.status);
         if (r.status == SocialStatus::Success) line += " token=" + DeviceJournal::redacted(token_);
@@ -128,12 +183,10 @@ GraphResponse SocialNetwork::answerGraph(const std::string& key) const {
     if (!forced.empty())
         return fail(forced, settings_->get("social.graphErrorMessage", "the request failed"));
     if (!loggedIn_) return fail("OAuthException", "An active access token must be used");
-    std::string file = settings_->get("social.graphFile");
-    if (file.empty()) return fail("GraphMethodException", "no local graph data (social.graphFile)");
-    std::string error;
-    auto text = Files::readText(file, &error, 4u << 20);
-    if (!text) return fail("GraphMethodException", "no local graph data: " + error);
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    std::string text = graphText(why);
+    if (text.empty()) return fail("GraphMethodException", why);
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("GraphMethodException", "local graph data is not a JSON object");
     auto it = doc.find(key);
     if (it == doc.end()) return fail("GraphMethodException", "Unsupported get request: " + key);

@@ -1,10 +1,13 @@
 #pragma once
 // The social-network SDK stand-in. Every answer comes later on the loop
 // (after the delay its setting gives) and is dropped once this object is
-// gone. Login succeeds, is cancelled or fails as social.loginResult says;
-// the access token is social.accessToken (also read by the local game
-// server), else $STYLVANE_SOCIAL_TOKEN, else the local server's default, and
-// is journalled only as a redaction. Graph requests are answered from the
+// gone. Login succeeds, is cancelled or fails as social.loginResult says.
+// The access token is issued per player: tokenFor(social.tokenSecret (else
+// $STYLVANE_SOCIAL_SECRET), the graph's "me" id), which the local game
+// server, holding the same settings secret, checks against the player's
+// social id. A fixed social.accessToken (else $STYLVANE_SOCIAL_TOKEN) is
+// given as it is instead, for a peer of the test's own. The token is
+// journalled only as a redaction. Graph requests are answered from the
 // JSON file social.graphFile, an object whose members are graph paths ("me",
 // "me/friends") and whose values are the replies; errors come as the JSON
 // text {"error":{"type":...,"message":...}}. docs/runtime.md ("Device stand-ins") lists
@@ -66,13 +69,19 @@ public:
 
     // "me/friends" for "/v2.5/me/friends?fields=id".
     static std::string normalisePath(const std::string& path);
+    // The token issued to the player with that social id: the hex
+    // HMAC-SHA256 of "social-token:" + id under the secret.
+    static std::string tokenFor(const std::string& secret, const std::string& socialId);
     static std::string errorPayload(const std::string& type, const std::string& message);
 
 private:
     void later(double delayMs, std::function<void()> fn);
     GraphResponse answerGraph(const std::string& key) const;
     DialogResult dialogAnswer(const std::string& resultKey) const;
-    std::string configuredToken() const;
+    // The token to issue at login, or "" with the reason in `why`.
+    std::string issueToken(std::string& why) const;
+    // The parsed social.graphFile, or a discarded value with the reason.
+    std::string graphText(std::string& why) const;
 
     std::shared_ptr<const DeviceSettings> settings_;
     std::shared_ptr<DeviceJournal> journal_;

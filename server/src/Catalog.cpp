@@ -330,6 +330,15 @@ struct Builder {
             pl.aList = {(p + 1) % 8, (p + 2) % 8, (p + 5) % 8};
             c.players.push_back(std::move(pl));
         }
+        Player host = c.players[0];
+        host.key = "100000000000002";
+        host.name = "Tavi Vennholt";
+        host.picture = "players/host.png";
+        host.points = 6000;
+        host.team = 0;
+        host.looks.clear();
+        host.aList.clear();
+        c.host = std::move(host);
     }
 
     void files() {
@@ -346,6 +355,7 @@ struct Builder {
             c.otherPictures.push_back("teams/large/" + t.image);
         }
         for (const auto& p : c.players) c.otherPictures.push_back(p.picture);
+        c.otherPictures.push_back(c.host.picture);
         std::sort(c.music.begin(), c.music.end());
         c.music.erase(std::unique(c.music.begin(), c.music.end()), c.music.end());
     }

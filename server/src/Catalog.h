@@ -126,6 +126,9 @@ struct Catalog {
     std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> shopDecor;
     std::vector<Team> teams;
     std::vector<Player> players;
+    // The host of the boutique directory, the game's guide: a launched
+    // boutique to visit, but no looks, team or A-List.
+    Player host;
     std::vector<std::string> music;          // files under music/
     std::vector<std::string> otherPictures;  // files under images/ (with sub-folders)
 };

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <unordered_map>
+
 namespace svs {
 
 namespace {
@@ -10,42 +13,94 @@ namespace {
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
+// Statements kept prepared per connection. The SQL texts are the program's
+// own, so their number is bounded; past the cap a statement is finalized
+// after use instead.
+constexpr std::size_t kMaxCachedTexts = 1024;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 } // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), stmt_(nullptr) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-        fail(db, "prepare");
+struct Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> cache;
+
+    ~Connection() {
+        for (auto& [sql, free] : cache)
+            for (auto* stmt : free) sqlite3_finalize(stmt);
+        if (db) sqlite3_close_v2(db);
+    }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string message = err ? err : "unknown error";
+            sqlite3_free(err);
+            throw DbError("exec: " + message);
+        }
+    }
+};
+
+Statement::Statement(Connection& conn, std::string_view sql) : conn_(&conn), stmt_(nullptr), slot_(nullptr) {
+    auto it = conn.cache.find(sql);
+    if (it == conn.cache.end() && conn.cache.size() < kMaxCachedTexts)
+        it = conn.cache.emplace(std::string(sql), std::vector<sqlite3_stmt*>{}).first;
+    if (it != conn.cache.end()) {
+        slot_ = &it->second;
+        if (!slot_->empty()) {
+            stmt_ = slot_->back();
+            slot_->pop_back();
+            return;
+        }
+    }
+    if (sqlite3_prepare_v3(conn.db, sql.data(), static_cast<int>(sql.size()), slot_ ? SQLITE_PREPARE_PERSISTENT : 0,
+                           &stmt_, nullptr) != SQLITE_OK)
+        fail(conn.db, "prepare");
 }
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (!slot_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    slot_->push_back(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept : conn_(other.conn_), stmt_(other.stmt_), slot_(other.slot_) {
+    other.stmt_ = nullptr;
+}
 
 Statement& Statement::bind(int index, std::nullptr_t) {
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(conn_->db, "bind");
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(conn_->db, "bind");
     return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(conn_->db, "bind");
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
     if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        fail(db_, "bind");
+        fail(conn_->db, "bind");
     return *this;
 }
 
 Statement& Statement::bind(int index, const std::vector<unsigned char>& blob) {
-    if (sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(conn_->db, "bind");
     return *this;
 }
 
@@ -53,7 +108,7 @@ bool Statement::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    fail(db_, "step");
+    fail(conn_->db, "step");
 }
 
 void Statement::run() {
@@ -91,39 +146,131 @@ std::vector<unsigned char> Statement::blob(int col) const {
     return std::vector<unsigned char>(p, p + n);
 }
 
-std::int64_t Tx::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Tx::changes() const { return sqlite3_changes(db_); }
+std::int64_t Tx::lastInsertId() const { return sqlite3_last_insert_rowid(conn_->db); }
+int Tx::changes() const { return sqlite3_changes(conn_->db); }
 
-void Database::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-
-Database::Database(const std::string& path) {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+std::unique_ptr<Connection> Database::open(bool readOnly) const {
+    auto conn = std::make_unique<Connection>();
+    int rc = sqlite3_open_v2(path_.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    db_.reset(raw);
-    if (rc != SQLITE_OK) fail(raw, "open " + path);
-    sqlite3_busy_timeout(raw, 5000);
-    sqlite3_extended_result_codes(raw, 1);
-    execScript("PRAGMA foreign_keys = ON;");
-    if (path != ":memory:") execScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    if (rc != SQLITE_OK) fail(conn->db, "open " + path_);
+    sqlite3_busy_timeout(conn->db, 5000);
+    sqlite3_extended_result_codes(conn->db, 1);
+    conn->exec("PRAGMA foreign_keys = ON;");
+    if (!memory_) {
+        // Checkpoints are the checkpoint thread's work, not a commit's.
+        conn->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;");
+        if (readOnly) conn->exec("PRAGMA query_only = 1;");
+    }
+    return conn;
 }
 
-Database::~Database() = default;
-
-void Database::execScript(std::string_view sql) {
-    std::string text(sql);
-    char* err = nullptr;
-    if (sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string message = err ? err : "unknown error";
-        sqlite3_free(err);
-        throw DbError("exec: " + message);
+Database::Database(const std::string& path, int readers, int walRestartPages)
+    : path_(path), memory_(path == ":memory:" || path.empty()),
+      maxReaders_(static_cast<std::size_t>(readers < 1 ? 1 : readers)), walRestartPages_(walRestartPages) {
+    writer_ = open(false);
+    if (!memory_) {
+        checkpointer_ = open(false);
+        checkpointThread_ = std::thread([this] { checkpointLoop(); });
     }
 }
 
-void Database::begin() { execScript("BEGIN IMMEDIATE"); }
-void Database::commit() { execScript("COMMIT"); }
-void Database::rollback() noexcept {
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+Database::~Database() {
+    if (checkpointThread_.joinable()) {
+        {
+            std::lock_guard lock(stopMutex_);
+            stopping_ = true;
+        }
+        stopSignal_.notify_all();
+        checkpointThread_.join();
+    }
+    readers_.clear();
+    checkpointer_.reset();
+    // The last connection out leaves the WAL copied into the file.
+    if (!memory_ && writer_) sqlite3_wal_checkpoint_v2(writer_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void Database::checkpointLoop() {
+    std::unique_lock lock(stopMutex_);
+    while (!stopSignal_.wait_for(lock, std::chrono::milliseconds(kCheckpointMs), [this] { return stopping_; })) {
+        lock.unlock();
+        checkpoint();
+        lock.lock();
+    }
+}
+
+bool Database::checkpoint() {
+    if (memory_) return false;
+    std::lock_guard lock(checkpointMutex_);
+    // PASSIVE waits for nobody: it copies what no reader still needs.
+    int frames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    if (rc != SQLITE_OK) return false;
+    // Under a steady stream of writes the copy never catches up with the
+    // end of the WAL, and SQLite starts the WAL over only once it has: it
+    // would grow without end. Once it is long, more passes copy what came
+    // meanwhile until little is left, and that little is copied between two
+    // writes (a short wait for them: little to copy and to sync).
+    if (frames > walRestartPages_) {
+        for (int pass = 0; pass < 8; ++pass) {
+            int before = frames;
+            rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            if (rc != SQLITE_OK) return false;
+            if (frames - before < kSmallRest) break;
+        }
+        std::lock_guard writes(writeMutex_);
+        rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return rc == SQLITE_OK;
+}
+
+Database::Reader::Reader(Database& d) : db(d) {
+    if (db.memory_) {
+        memoryLock = std::unique_lock(db.writeMutex_);
+        conn = db.writer_.get();
+        Statement(*conn, "PRAGMA query_only = 1").run();
+        return;
+    }
+    std::unique_lock lock(db.poolMutex_);
+    if (db.idle_.empty() && db.readers_.size() < db.maxReaders_) {
+        // Opened under the lock: only the first reads of a run wait for it.
+        db.readers_.push_back(db.open(true));
+        conn = db.readers_.back().get();
+        return;
+    }
+    db.poolFree_.wait(lock, [&] { return !db.idle_.empty(); });
+    conn = db.idle_.back();
+    db.idle_.pop_back();
+}
+
+Database::Reader::~Reader() {
+    if (db.memory_) {
+        try {
+            Statement(*conn, "PRAGMA query_only = 0").run();
+        } catch (...) {
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(db.poolMutex_);
+        db.idle_.push_back(conn);
+    }
+    db.poolFree_.notify_one();
+}
+
+void Database::execScript(std::string_view sql) {
+    std::lock_guard lock(writeMutex_);
+    writer_->exec(std::string(sql).c_str());
+}
+
+void Database::begin(Connection& conn, bool immediate) {
+    Statement(conn, immediate ? "BEGIN IMMEDIATE" : "BEGIN").run();
+}
+
+void Database::commit(Connection& conn) { Statement(conn, "COMMIT").run(); }
+
+void Database::rollback(Connection& conn) noexcept {
+    if (!sqlite3_get_autocommit(conn.db)) sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace svs

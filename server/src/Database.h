@@ -1,10 +1,15 @@
 #pragma once
-// A thin layer over SQLite: one connection, every piece of work inside a
-// transaction, statements always with bound parameters.
+// A thin layer over SQLite: every piece of work inside a transaction,
+// statements always with bound parameters and kept prepared per connection.
 //
-// All work is serialised on the connection's mutex, so two requests never
+// Writes run one at a time on the writing connection, so two requests never
 // race on a read-modify-write and a busy database never reaches a client.
+// Reads run in parallel, each on a read-only connection of its own that
+// sees the last committed state (a file database in WAL mode; an in-memory
+// database has one connection, and its reads wait for it). WAL checkpoints
+// run on a thread of their own, never inside a request.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -26,9 +32,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown inside a read that finds it has to write after all (a guest's
+// first secret): the read is done again as a write.
+class NeedsWrite : public std::exception {
+public:
+    const char* what() const noexcept override { return "a read needs to write"; }
+};
+
+// A connection with its prepared statements (defined in Database.cpp).
+struct Connection;
+
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
+    Statement(Connection& conn, std::string_view sql);
+    // Resets the statement and hands it back to its connection's cache.
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -72,20 +89,24 @@ public:
     std::vector<unsigned char> blob(int col) const;
 
 private:
-    sqlite3* db_;
+    Connection* conn_;
     sqlite3_stmt* stmt_;
+    std::vector<sqlite3_stmt*>* slot_; // where it goes back to; null when not cached
 };
 
 // The handle a unit of work gets while its transaction is open.
 class Tx {
 public:
-    explicit Tx(sqlite3* db) : db_(db) {}
+    explicit Tx(Connection& conn, bool readOnly = false) : conn_(&conn), readOnly_(readOnly) {}
 
-    Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
+    // A read may not write: it runs on a read-only connection.
+    bool readOnly() const { return readOnly_; }
+
+    Statement prepare(std::string_view sql) const { return Statement(*conn_, sql); }
 
     template <class... A>
     void exec(std::string_view sql, const A&... args) const {
-        Statement s(db_, sql);
+        Statement s(*conn_, sql);
         s.bindAll(args...);
         s.run();
     }
@@ -93,7 +114,7 @@ public:
     // First column of the first row, if any row.
     template <class... A>
     std::optional<std::int64_t> queryInt(std::string_view sql, const A&... args) const {
-        Statement s(db_, sql);
+        Statement s(*conn_, sql);
         s.bindAll(args...);
         if (!s.step() || s.isNull(0)) return std::nullopt;
         return s.i64(0);
@@ -104,7 +125,7 @@ public:
     }
     template <class... A>
     std::optional<std::string> queryText(std::string_view sql, const A&... args) const {
-        Statement s(db_, sql);
+        Statement s(*conn_, sql);
         s.bindAll(args...);
         if (!s.step() || s.isNull(0)) return std::nullopt;
         return s.text(0);
@@ -114,53 +135,119 @@ public:
     int changes() const;
 
 private:
-    sqlite3* db_;
+    Connection* conn_;
+    bool readOnly_;
 };
 
 class Database {
 public:
     // Opens (creating when missing) the database at path; ":memory:" for a
-    // private in-memory one.
-    explicit Database(const std::string& path);
+    // private in-memory one. Up to `readers` reads run at once. Once the WAL
+    // holds more than `walRestartPages`, the checkpoint thread copies its end
+    // between two writes so that it starts over.
+    explicit Database(const std::string& path, int readers = 16, int walRestartPages = 16384);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs work inside one IMMEDIATE transaction: committed when it returns,
-    // rolled back when it throws (the exception goes on).
+    // Runs work inside one IMMEDIATE transaction on the writing connection:
+    // committed when it returns, rolled back when it throws (the exception
+    // goes on).
     template <class F>
     auto transaction(F&& work) -> std::invoke_result_t<F, Tx&> {
-        std::lock_guard lock(mutex_);
-        Tx tx(db_.get());
-        begin();
+        std::lock_guard lock(writeMutex_);
+        Tx tx(*writer_);
+        begin(*writer_, true);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, Tx&>>) {
                 work(tx);
-                commit();
+                commit(*writer_);
             } else {
                 auto result = work(tx);
-                commit();
+                commit(*writer_);
                 return result;
             }
         } catch (...) {
-            rollback();
+            rollback(*writer_);
             throw;
+        }
+    }
+
+    // Runs work that only reads inside one read transaction, in parallel
+    // with other reads and the writes. A write attempted inside fails; a
+    // NeedsWrite thrown inside runs the work again as a transaction().
+    template <class F>
+    auto read(F&& work) -> std::invoke_result_t<F, Tx&> {
+        try {
+            Reader reader(*this);
+            Tx tx(*reader.conn, true);
+            begin(*reader.conn, false);
+            try {
+                if constexpr (std::is_void_v<std::invoke_result_t<F, Tx&>>) {
+                    work(tx);
+                    commit(*reader.conn);
+                } else {
+                    auto result = work(tx);
+                    commit(*reader.conn);
+                    return result;
+                }
+            } catch (...) {
+                rollback(*reader.conn);
+                throw;
+            }
+        } catch (const NeedsWrite&) {
+            return transaction(std::forward<F>(work));
         }
     }
 
     // Runs SQL text holding several statements (schema only, no parameters).
     void execScript(std::string_view sql);
 
-private:
-    void begin();
-    void commit();
-    void rollback() noexcept;
+    // Copies the WAL into the database file now (the checkpoint thread does
+    // it four times a second); false for an in-memory database.
+    bool checkpoint();
 
-    struct Closer {
-        void operator()(sqlite3* db) const;
+private:
+    // A read connection taken from the pool (or, in memory, the writing
+    // connection under its lock, made read-only meanwhile).
+    struct Reader {
+        explicit Reader(Database& db);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        Database& db;
+        Connection* conn = nullptr;
+        std::unique_lock<std::mutex> memoryLock;
     };
-    std::unique_ptr<sqlite3, Closer> db_;
-    std::mutex mutex_;
+
+    static void begin(Connection& conn, bool immediate);
+    static void commit(Connection& conn);
+    static void rollback(Connection& conn) noexcept;
+    std::unique_ptr<Connection> open(bool readOnly) const;
+    void checkpointLoop();
+
+    std::string path_;
+    bool memory_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex writeMutex_;
+
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::vector<Connection*> idle_;
+    std::size_t maxReaders_;
+
+    // The checkpoint thread's period, and what may be left to copy between
+    // two writes (in pages).
+    static constexpr int kCheckpointMs = 250;
+    static constexpr int kSmallRest = 256;
+    int walRestartPages_;
+    std::unique_ptr<Connection> checkpointer_;
+    std::mutex checkpointMutex_;
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::thread checkpointThread_;
 };
 
 } // namespace svs

@@ -57,8 +57,25 @@ void Faults::add(std::string_view scriptAndSpec) {
     set(std::string(scriptAndSpec.substr(0, eq)), parse(scriptAndSpec.substr(eq + 1)));
 }
 
+namespace {
+bool isRoutePrefix(std::string_view name) {
+    return name.rfind("/stylvane/", 0) == 0 || name.rfind("/testing/images/", 0) == 0;
+}
+} // namespace
+
+void Faults::knowScripts(std::set<std::string> names) {
+    std::lock_guard lock(mutex_);
+    known_ = std::move(names);
+}
+
 void Faults::set(const std::string& script, Fault fault) {
     std::lock_guard lock(mutex_);
+    if (script.find('/') != std::string::npos) {
+        if (!isRoutePrefix(script)) throw std::invalid_argument("a route fault starts /stylvane/ or /testing/images/");
+        if (fault.mode == FaultMode::Status) throw std::invalid_argument("a file has no status: use http:N");
+    } else if (!known_.empty() && !known_.count(script)) {
+        throw std::invalid_argument("no such script: " + script);
+    }
     faults_[script] = fault;
 }
 
@@ -78,6 +95,19 @@ std::optional<Fault> Faults::take(const std::string& script) {
     if (it == faults_.end()) return std::nullopt;
     Fault f = it->second;
     if (it->second.remaining > 0 && --it->second.remaining == 0) faults_.erase(it);
+    return f;
+}
+
+std::optional<Fault> Faults::takeForPath(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    auto best = faults_.end();
+    for (auto it = faults_.begin(); it != faults_.end(); ++it)
+        if (it->first.find('/') != std::string::npos && path.rfind(it->first, 0) == 0 &&
+            (best == faults_.end() || it->first.size() > best->first.size()))
+            best = it;
+    if (best == faults_.end()) return std::nullopt;
+    Fault f = best->second;
+    if (best->second.remaining > 0 && --best->second.remaining == 0) faults_.erase(best);
     return f;
 }
 

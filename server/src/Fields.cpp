@@ -1,31 +1,13 @@
 #include "Fields.h"
 
+#include "Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace svs {
 
-namespace {
-
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        if (c < 0x80) extra = 0;
-        else if ((c >> 5) == 0x6) extra = 1;
-        else if ((c >> 4) == 0xE) extra = 2;
-        else if ((c >> 3) == 0x1E) extra = 3;
-        else return false;
-        if (i + extra >= s.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 bool textFits(std::string_view text, TextKind kind) {
     switch (kind) {
@@ -106,13 +88,14 @@ std::string urlDecode(std::string_view in) {
 
 } // namespace
 
-void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out) {
-    std::size_t start = 0;
+bool parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out, std::size_t maxFields) {
+    std::size_t start = 0, fields = 0;
     while (start < body.size()) {
         auto amp = body.find('&', start);
         if (amp == std::string_view::npos) amp = body.size();
         std::string_view pair = body.substr(start, amp - start);
         if (!pair.empty()) {
+            if (++fields > maxFields) return false;
             auto eq = pair.find('=');
             std::string key = urlDecode(pair.substr(0, eq));
             std::string value = eq == std::string_view::npos ? std::string() : urlDecode(pair.substr(eq + 1));
@@ -120,6 +103,7 @@ void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::stri
         }
         start = amp + 1;
     }
+    return true;
 }
 
 Fields::Fields(std::multimap<std::string, std::string> params) : params_(std::move(params)) {}

@@ -68,7 +68,9 @@ std::optional<std::int64_t> parseInteger(std::string_view text);
 // Parses "a,b,c" into whole numbers; nullopt when any piece is not one.
 std::optional<std::vector<std::int64_t>> parseIdList(std::string_view text, std::size_t maxCount);
 bool textFits(std::string_view text, TextKind kind);
-// Adds the fields of an application/x-www-form-urlencoded body.
-void parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out);
+// Adds the fields of an application/x-www-form-urlencoded body; false (and
+// stops) when it holds more than `maxFields`.
+bool parseUrlEncoded(std::string_view body, std::multimap<std::string, std::string>& out,
+                     std::size_t maxFields = static_cast<std::size_t>(-1));
 
 } // namespace svs

@@ -5,9 +5,9 @@
 
 namespace svs {
 
-// The device setting "social.accessToken" (written flat or nested), the token
-// the game's social-network stand-in issues. Empty when the file cannot be
-// read or has none.
-std::string tokenFromGameSettings(const std::string& path);
+// The device setting "social.tokenSecret" (written flat or nested), the
+// secret from which the game's social-network stand-in derives each
+// player's token. Empty when the file cannot be read or has none.
+std::string secretFromGameSettings(const std::string& path);
 
 } // namespace svs

@@ -6,11 +6,26 @@
 #include "ScriptTable.h"
 #include "ServerConfig.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 namespace svs {
 
 namespace {
 constexpr std::size_t kMaxKey = 64;
 constexpr std::size_t kMaxSession = 1024;
+constexpr std::size_t kMinClientKey = 32;
+constexpr std::size_t kMaxClientKey = 128;
+
+std::string hex(const unsigned char* data, std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
 } // namespace
 
 std::string readUserKey(const Fields& fields, std::string_view name) {
@@ -46,6 +61,46 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+std::string socialTokenFor(std::string_view secret, std::string_view socialId) {
+    std::string message = "social-token:" + std::string(socialId);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &n))
+        throw std::runtime_error("HMAC-SHA256 failed");
+    return hex(digest, n);
+}
+
+std::optional<std::string> readClientKey(const Fields& fields) {
+    auto key = fields.optText("client_key", kMaxClientKey, TextKind::Key);
+    if (!key || key->empty() || *key == "null") return std::nullopt;
+    if (key->size() < kMinClientKey) throw FieldError("client_key", "too short");
+    return key;
+}
+
+std::string clientKeyHash(std::string_view key) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &n, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return hex(digest, n);
+}
+
+void checkGuestKey(const Tx& tx, const ScriptContext& c, std::int64_t account) {
+    auto key = readClientKey(c.fields);
+    if (!key) throw ScriptError(code::kNoSession, "the guest's secret is missing");
+    std::string hash = clientKeyHash(*key);
+    auto stored = tx.queryText("SELECT client_key_hash FROM accounts WHERE id = ?", account);
+    if (stored) {
+        if (!sameSecret(hash, *stored)) throw ScriptError(code::kNoSession, "not the guest's secret");
+        return;
+    }
+    // A guest from before secrets were kept: the first secret it sends is
+    // its own. The read that finds it is done again as a write.
+    if (tx.readOnly()) throw NeedsWrite();
+    tx.exec("UPDATE accounts SET client_key_hash = ? WHERE id = ? AND client_key_hash IS NULL", hash, account);
+}
+
 Caller requireCaller(const Tx& tx, const ScriptContext& c) {
     Caller caller;
     caller.key = readUserKey(c.fields);
@@ -55,7 +110,8 @@ Caller requireCaller(const Tx& tx, const ScriptContext& c) {
     if (!s.step()) throw ScriptError(code::kNoSuchUser, "no such user");
     caller.id = s.i64(0);
     caller.guest = s.text(1) == "guest";
-    if (!caller.guest && !sameSecret(session, c.config.socialToken))
+    if (caller.guest) checkGuestKey(tx, c, caller.id);
+    else if (!sameSecret(session, socialTokenFor(c.config.socialSecret, caller.key)))
         throw ScriptError(code::kNoSession, "social-network session is not valid");
     return caller;
 }

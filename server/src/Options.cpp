@@ -20,16 +20,16 @@ bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
         ->capture_default_str();
     app.add_option("--data", c.dataDir, "Folder of the resource files (default: found beside the executable)");
     app.add_flag("--seed", c.seed, "Seed the catalogue and house players into an empty database");
-    if (const char* token = std::getenv("STYLVANE_SOCIAL_TOKEN"); token && *token) c.socialToken = token;
-    app.add_option("--social-token", c.socialToken,
-                   "Access token of the social-network stand-in (default: $STYLVANE_SOCIAL_TOKEN, else the "
-                   "game's settings file)");
+    if (const char* secret = std::getenv("STYLVANE_SOCIAL_SECRET"); secret && *secret) c.socialSecret = secret;
+    app.add_option("--social-secret", c.socialSecret,
+                   "Secret from which the social-network stand-in derives each player's token (default: "
+                   "$STYLVANE_SOCIAL_SECRET, else the game's settings file)");
     std::string gameSettings;
 #ifdef SV_SERVER_GAME_SETTINGS
     gameSettings = SV_SERVER_GAME_SETTINGS;
 #endif
     app.add_option("--game-settings", gameSettings,
-                   "The game's settings file, whose device setting social.accessToken is the token when no other "
+                   "The game's settings file, whose device setting social.tokenSecret is the secret when no other "
                    "is given")
         ->capture_default_str();
     app.add_flag("--enable-faults", c.faultsEnabled, "Allow faults on demand (loopback only)");
@@ -44,7 +44,7 @@ bool parseOptions(int argc, char** argv, Options& out, int& exitCode) {
         return false;
     }
     if (!c.faultSpecs.empty()) c.faultsEnabled = true;
-    if (c.socialToken.empty() && !gameSettings.empty()) c.socialToken = tokenFromGameSettings(gameSettings);
+    if (c.socialSecret.empty() && !gameSettings.empty()) c.socialSecret = secretFromGameSettings(gameSettings);
     if (c.dataDir.empty()) c.dataDir = findDataDir(argc > 0 ? argv[0] : "");
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Reply.h"
 
+#include "Utf8.h"
+
 namespace svs {
 
 namespace {
@@ -7,22 +9,28 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kXml = "text/xml; charset=utf-8";
 } // namespace
 
+std::string jsonText(const json& value) {
+    // Stored text is checked on the way in; a byte that slipped past is
+    // written as U+FFFD rather than failing the whole reply.
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 Reply envelope(const json& data, int status, std::string_view message) {
     json body = {{"status", status}, {"data", data.is_null() ? json::object() : data}, {"message", message}};
-    return {200, kJson, body.dump()};
+    return {200, kJson, jsonText(body)};
 }
 
 Reply codeReply(int status) { return {200, "text/plain; charset=utf-8", std::to_string(status)}; }
 
 Reply formReply(std::string_view body) { return {200, "application/x-www-form-urlencoded", std::string(body)}; }
 
-Reply bareJson(const json& value) { return {200, kJson, value.dump()}; }
+Reply bareJson(const json& value) { return {200, kJson, jsonText(value)}; }
 
 Reply textReply(std::string body) { return {200, "text/plain; charset=utf-8", std::move(body)}; }
 
 Reply xmlReply(std::string body) { return {200, kXml, std::move(body)}; }
 
-Reply quotedReply(std::string_view text) { return {200, kJson, json(std::string(text)).dump()}; }
+Reply quotedReply(std::string_view text) { return {200, kJson, jsonText(json(std::string(text)))}; }
 
 Reply errorReply(ReplyForm form, int status, std::string_view message, int http) {
     Reply r;
@@ -40,17 +48,24 @@ Reply errorReply(ReplyForm form, int status, std::string_view message, int http)
     return r;
 }
 
-std::string xmlEscape(std::string_view text) {
+std::string xmlEscape(std::string_view raw) {
+    // Well-formed text only, without the control characters XML forbids.
+    std::string mended;
+    if (!validUtf8(raw)) {
+        mended = mendUtf8(raw);
+        raw = mended;
+    }
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+    out.reserve(raw.size() + 16);
+    for (char c : raw) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
-        default: out += c;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
         }
     }
     return out;

@@ -73,6 +73,9 @@ private:
     int http_;
 };
 
+// JSON text of a value; ill-formed UTF-8 in it becomes U+FFFD.
+std::string jsonText(const json& value);
+
 Reply envelope(const json& data, int status = code::kOk, std::string_view message = "");
 Reply codeReply(int status);
 Reply formReply(std::string_view body);

@@ -55,6 +55,13 @@ void bumpDaily(const Tx& tx, std::int64_t account, std::string_view name, std::i
             account, name, day, by);
 }
 
+void spendDailyBytes(const Tx& tx, std::int64_t account, std::string_view counter, std::int64_t day,
+                     std::int64_t bytes, std::int64_t cap) {
+    if (dailyCount(tx, account, counter, day) + bytes > cap)
+        throw ScriptError(code::kDailyLimit, "daily byte cap reached");
+    bumpDaily(tx, account, counter, day, bytes);
+}
+
 bool payOnce(const Tx& tx, std::int64_t account, std::string_view reward, std::int64_t now) {
     tx.exec("INSERT OR IGNORE INTO once_rewards (account_id, reward, paid_ms) VALUES (?, ?, ?)", account, reward, now);
     return tx.changes() == 1;

@@ -42,6 +42,8 @@ constexpr std::int64_t kFreeAListAddsPerDay = 5;
 constexpr std::int64_t kGlamduelRewardsPerDay = 20;
 constexpr std::int64_t kFreeGiftsPerDay = 5;
 constexpr std::int64_t kUploadsPerDay = 200;
+constexpr std::int64_t kPictureBytesPerDay = 32 * 1024 * 1024; // look pictures and thumbnails
+constexpr std::int64_t kAlertBytesPerDay = 1024 * 1024;       // developer alerts with their logs
 constexpr std::int64_t kResellerPercent = 10;
 constexpr std::int64_t kBestDressedTop = 10;
 constexpr int kLookChunk = 20;
@@ -58,6 +60,8 @@ constexpr const char* kFreeGifts = "free_gifts";
 constexpr const char* kFreeOffer = "free_offer";
 constexpr const char* kBestDressed = "best_dressed";
 constexpr const char* kUploads = "uploads";
+constexpr const char* kPictureBytes = "picture_bytes";
+constexpr const char* kAlertBytes = "alert_bytes";
 } // namespace counter
 
 std::int64_t levelForPoints(std::int64_t points);
@@ -72,6 +76,10 @@ void addPoints(const Tx& tx, std::int64_t account, std::int64_t amount);
 
 std::int64_t dailyCount(const Tx& tx, std::int64_t account, std::string_view counter, std::int64_t day);
 void bumpDaily(const Tx& tx, std::int64_t account, std::string_view counter, std::int64_t day, std::int64_t by = 1);
+// Counts `bytes` against the account's daily byte cap of that counter, or
+// ScriptError -1002 when they would pass it.
+void spendDailyBytes(const Tx& tx, std::int64_t account, std::string_view counter, std::int64_t day,
+                     std::int64_t bytes, std::int64_t cap);
 // Marks a one-time reward paid; false when it was paid before.
 bool payOnce(const Tx& tx, std::int64_t account, std::string_view reward, std::int64_t now);
 bool paidOnce(const Tx& tx, std::int64_t account, std::string_view reward);

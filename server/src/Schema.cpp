@@ -11,7 +11,7 @@ namespace {
 
 // Each entry moves the schema one version up; never edit a released entry,
 // append a new one instead.
-constexpr std::array<std::string_view, 2> kMigrations = {
+constexpr std::array<std::string_view, 3> kMigrations = {
     R"SQL(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 
@@ -352,6 +352,11 @@ CREATE TABLE uploads (
     R"SQL(
 -- A player on a team may change it once a week: the week of the last change.
 ALTER TABLE accounts ADD COLUMN team_changed_week INTEGER;
+)SQL",
+    R"SQL(
+-- A guest's secret, as its SHA-256 in hex; NULL for a guest made before
+-- secrets were kept, until its first request with one.
+ALTER TABLE accounts ADD COLUMN client_key_hash TEXT;
 )SQL",
 };
 

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Clock.h"
 #include "Database.h"
+#include "Png.h"
 #include "Records.h"
 #include "Rules.h"
 
@@ -58,32 +59,48 @@ void seedCatalogue(const Tx& tx, const catalog::Catalog& c) {
     }
 }
 
-void seedPlayers(const Tx& tx, const catalog::Catalog& c, std::int64_t now) {
+// A house account with its closet and launched boutique (decor, models and
+// the thumbnail of its launch). `npc` is 1 for the house players, 2 for the
+// directory's host.
+std::int64_t seedOwner(const Tx& tx, const catalog::Player& p, int npc, std::uint32_t colour, std::int64_t now) {
     std::int64_t week = weekIndex(now);
-    std::vector<std::int64_t> ids;
-    for (const auto& p : c.players) {
-        tx.exec("INSERT INTO accounts (user_key, kind, npc, name, first_name, profile_pic, coins, points, level, "
-                "mini_level, mini_level_reported, visits, team_id, team_week, created_ms) "
-                "VALUES (?, 'social', 1, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
-                p.key, p.name, p.name.substr(0, p.name.find(' ')), p.picture, p.coins, p.points,
-                levelForPoints(p.points), miniLevelForPoints(p.points), miniLevelForPoints(p.points), p.team, week, now);
-        std::int64_t id = tx.lastInsertId();
-        ids.push_back(id);
-        for (auto item : p.closet)
-            tx.exec("INSERT OR IGNORE INTO closet (account_id, item_id, acquired_ms) VALUES (?, ?, ?)", id, item, now);
-        tx.exec("INSERT INTO boutiques (account_id, opened, active, floors, entry_floor, created_ms) "
-                "VALUES (?, 1, 1, ?, 1, ?)",
-                id, p.floors, now);
-        std::int64_t boutique = tx.lastInsertId();
-        for (const auto& d : p.decor)
-            tx.exec("INSERT INTO user_decor (account_id, decor_id, floor, x_pos, y_pos, z_pos, scale) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    id, d.decorId, d.floor, d.x, d.y, d.z, d.scale);
-        for (const auto& m : p.models)
-            tx.exec("INSERT INTO boutique_models (boutique_id, floor, placed, timestamp, items, styles, x_pos, y_pos, "
-                    "z_pos, scale) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?)",
-                    boutique, m.floor, now / 1000, joinIds(m.items), m.styles, m.x, m.y, m.z, m.scale);
+    std::optional<std::int64_t> team, teamWeek;
+    if (p.team > 0) {
+        team = p.team;
+        teamWeek = week;
     }
+    tx.exec("INSERT INTO accounts (user_key, kind, npc, name, first_name, profile_pic, coins, points, level, "
+            "mini_level, mini_level_reported, visits, team_id, team_week, created_ms) "
+            "VALUES (?, 'social', ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
+            p.key, npc, p.name, p.name.substr(0, p.name.find(' ')), p.picture, p.coins, p.points,
+            levelForPoints(p.points), miniLevelForPoints(p.points), miniLevelForPoints(p.points), team, teamWeek, now);
+    std::int64_t id = tx.lastInsertId();
+    for (auto item : p.closet)
+        tx.exec("INSERT OR IGNORE INTO closet (account_id, item_id, acquired_ms) VALUES (?, ?, ?)", id, item, now);
+    tx.exec("INSERT INTO boutiques (account_id, opened, active, floors, entry_floor, created_ms) "
+            "VALUES (?, 1, 1, ?, 1, ?)",
+            id, p.floors, now);
+    std::int64_t boutique = tx.lastInsertId();
+    for (const auto& d : p.decor)
+        tx.exec("INSERT INTO user_decor (account_id, decor_id, floor, x_pos, y_pos, z_pos, scale) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                id, d.decorId, d.floor, d.x, d.y, d.z, d.scale);
+    for (const auto& m : p.models)
+        tx.exec("INSERT INTO boutique_models (boutique_id, floor, placed, timestamp, items, styles, x_pos, y_pos, "
+                "z_pos, scale) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?)",
+                boutique, m.floor, now / 1000, joinIds(m.items), m.styles, m.x, m.y, m.z, m.scale);
+    tx.exec("INSERT INTO uploads (name, account_id, kind, data, created_ms) VALUES (?, ?, 'thumb', ?, ?)",
+            "thumb_" + std::to_string(id), id, bandedPng(120, 77, colour, 0xF4E9DC), now);
+    return id;
+}
+
+void seedPlayers(const Tx& tx, const catalog::Catalog& c, std::int64_t now) {
+    static const std::uint32_t kColours[] = {0xC2185B, 0x7B1FA2, 0x1976D2, 0x00897B,
+                                             0xF57C00, 0x5D4037, 0x455A64, 0xAFB42B};
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < c.players.size(); ++i)
+        ids.push_back(seedOwner(tx, c.players[i], 1, kColours[i % 8], now));
+    seedOwner(tx, c.host, 2, 0x8E6C88, now);
     for (std::size_t i = 0; i < c.players.size(); ++i) {
         for (auto j : c.players[i].aList)
             tx.exec("INSERT OR IGNORE INTO a_list (owner_id, member_id, added_ms) VALUES (?, ?, ?)", ids[i], ids[j],

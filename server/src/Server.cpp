@@ -4,20 +4,27 @@
 #include "Database.h"
 #include "Faults.h"
 #include "Fields.h"
+#include "HttpFront.h"
 #include "Identity.h"
+#include "Rules.h"
 #include "Schema.h"
 #include "ScriptTable.h"
 #include "Seed.h"
+#include "StoredText.h"
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <unordered_map>
 #include <sstream>
 #include <stdexcept>
 
@@ -96,23 +103,44 @@ struct Server::Impl {
     Database db;
     Faults faults;
     ScriptTable scripts;
-    httplib::Server http;
+    HttpFront http;
+    std::atomic<std::int64_t> openedWeek{-1};
+    fs::path dataRoot; // the data folder with every link resolved
+    std::unordered_map<std::string, const ScriptSpec*> byPath;
 
     explicit Impl(ServerConfig c)
-        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock), db(config.dbPath) {
+        : config(checked(std::move(c))), clock(config.clock ? config.clock : &systemClock),
+          db(config.dbPath, std::max(2, config.threads)), http(frontLimits(config)) {
         migrate(db);
+        if (int n = mendStoredText(db))
+            std::fprintf(stderr, "stylvane-server: mended %d stored texts that were not well-formed UTF-8\n", n);
         if (config.seed) seedIfEmpty(db, clock->nowMs());
-        for (const auto& desc : config.faultSpecs) faults.add(desc);
+        std::error_code ec;
+        if (!config.dataDir.empty()) dataRoot = fs::canonical(config.dataDir, ec);
+        if (ec) dataRoot.clear();
         addAllScripts(scripts);
+        std::set<std::string> names;
+        for (const auto& desc : scripts.scripts()) names.insert(desc.name);
+        faults.knowScripts(std::move(names));
+        for (const auto& desc : config.faultSpecs) faults.add(desc);
         setup();
     }
 
-    // An empty token, or the guests' placeholder "null", would let a social
-    // player through the session check without one.
+    static FrontLimits frontLimits(const ServerConfig& c) {
+        FrontLimits l;
+        l.threads = std::max(2, c.threads);
+        l.idleMs = c.idleMs;
+        l.requestMs = c.requestMs;
+        l.bodyMax = kMaxPayload;
+        return l;
+    }
+
+    // Anyone may derive the tokens of an empty or placeholder secret.
     static ServerConfig checked(ServerConfig c) {
-        if (c.socialToken.empty() || c.socialToken == "null")
-            throw std::invalid_argument("the social-network token must not be empty or \"null\" (give --social-token, "
-                                        "$STYLVANE_SOCIAL_TOKEN, or a game settings file with social.accessToken)");
+        if (c.socialSecret.empty() || c.socialSecret == "null")
+            throw std::invalid_argument("the social-network secret must not be empty or \"null\" (give "
+                                        "--social-secret, $STYLVANE_SOCIAL_SECRET, or a game settings file with "
+                                        "social.tokenSecret)");
         return c;
     }
 
@@ -121,40 +149,52 @@ struct Server::Impl {
         return validHostHeader(h) ? h : "127.0.0.1";
     }
 
+    // Answers in place of the script or route, unless the fault is a delay
+    // (then the normal answer follows). `form` is null for a route.
+    static bool applyFault(const Fault& fault, const ReplyForm* form, httplib::Response& res) {
+        switch (fault.mode) {
+        case FaultMode::Close:
+            // Headers go out, then the connection closes before the
+            // promised body: the client sees a broken transfer.
+            res.set_content_provider(64, "text/plain",
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return true;
+        case FaultMode::Http:
+            res.status = fault.value;
+            res.set_content("", "text/plain");
+            return true;
+        case FaultMode::Status: {
+            Reply r = errorReply(form ? *form : ReplyForm::Code, fault.value, "fault on demand");
+            res.status = r.http;
+            res.set_content(r.body, r.contentType.c_str());
+            return true;
+        }
+        case FaultMode::Garbage:
+            res.set_content("{<\x01 not a reply", "text/plain");
+            return true;
+        case FaultMode::Delay:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.value));
+            return false;
+        }
+        return false;
+    }
+
+    bool routeFault(const httplib::Request& req, httplib::Response& res) {
+        if (!config.faultsEnabled) return false;
+        auto fault = faults.takeForPath(req.path);
+        return fault && applyFault(*fault, nullptr, res);
+    }
+
     void answer(const ScriptSpec& desc, const httplib::Request& req, std::multimap<std::string, std::string> params,
                 const std::string& body, httplib::Response& res) {
-        if (config.faultsEnabled) {
-            if (auto fault = faults.take(desc.name)) {
-                switch (fault->mode) {
-                case FaultMode::Close:
-                    // Headers go out, then the connection closes before the
-                    // promised body: the client sees a broken transfer.
-                    res.set_content_provider(
-                        64, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-                    return;
-                case FaultMode::Http:
-                    res.status = fault->value;
-                    res.set_content("", "text/plain");
-                    return;
-                case FaultMode::Status: {
-                    Reply r = errorReply(desc.form, fault->value, "fault on demand");
-                    res.status = r.http;
-                    res.set_content(r.body, r.contentType.c_str());
-                    return;
-                }
-                case FaultMode::Garbage:
-                    res.set_content("{<\x01 not a reply", "text/plain");
-                    return;
-                case FaultMode::Delay:
-                    std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
-                    break;
-                }
-            }
-        }
+        if (config.faultsEnabled)
+            if (auto fault = faults.take(desc.name); fault && applyFault(*fault, &desc.form, res)) return;
         Reply reply;
         try {
+            std::int64_t now = clock->nowMs();
+            openWeek(now);
             Fields fields(std::move(params));
-            ScriptContext ctx{req, fields, db, config, clock->nowMs(), hostOf(req), body};
+            ScriptContext ctx{req, fields, db, config, now, hostOf(req), body};
             reply = desc.handler(ctx);
         } catch (const FieldError& e) {
             reply = errorReply(desc.form, code::kGeneral, e.what(), 400);
@@ -168,7 +208,23 @@ struct Server::Impl {
         res.set_content(reply.body, reply.contentType.c_str());
     }
 
+    bool insideDataRoot(const fs::path& real) const {
+        if (dataRoot.empty()) return false;
+        auto [root, at] = std::mismatch(dataRoot.begin(), dataRoot.end(), real.begin(), real.end());
+        return root == dataRoot.end() && at != real.end();
+    }
+
+    // A new week's contest is opened by a write of its own before any script
+    // sees that week, so that no read has to write it.
+    void openWeek(std::int64_t now) {
+        std::int64_t week = weekIndex(now);
+        if (openedWeek.load(std::memory_order_acquire) == week) return;
+        db.transaction([&](Tx& tx) { currentContest(tx, now); });
+        openedWeek.store(week, std::memory_order_release);
+    }
+
     void serveResource(const httplib::Request& req, httplib::Response& res) {
+        if (routeFault(req, res)) return;
         auto rel = safeResourcePath(req.matches[1].str());
         if (config.dataDir.empty() || !rel) {
             res.status = 404;
@@ -176,10 +232,13 @@ struct Server::Impl {
         }
         fs::path file = fs::path(config.dataDir) / *rel;
         std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) {
+        // A link is followed only while it stays inside the data folder.
+        fs::path real = fs::canonical(file, ec);
+        if (ec || !insideDataRoot(real) || !fs::is_regular_file(real, ec)) {
             res.status = 404;
             return;
         }
+        file = real;
         std::ifstream in(file, std::ios::binary);
         std::ostringstream data;
         data << in.rdbuf();
@@ -189,11 +248,12 @@ struct Server::Impl {
     // Pictures made by players: boutique thumbnails by owner, look pictures
     // by the name their upload returned.
     void serveUpload(const httplib::Request& req, httplib::Response& res) {
+        if (routeFault(req, res)) return;
         auto rel = safeResourcePath(req.matches[1].str());
         std::optional<std::vector<unsigned char>> data;
         if (rel) {
             std::string path = *rel;
-            db.transaction([&](Tx& tx) {
+            db.read([&](Tx& tx) {
                 const std::string thumbs = "my_boutique_thumbs/";
                 const std::string looks = "looks/";
                 if (path.rfind(thumbs, 0) == 0 && path.size() > thumbs.size() + 4 &&
@@ -239,56 +299,85 @@ struct Server::Impl {
         nlohmann::json list = nlohmann::json::object();
         for (const auto& [name, f] : faults.list())
             list[name] = {{"mode", faultModeName(f.mode)}, {"value", f.value}, {"remaining", f.remaining}};
-        res.set_content(list.dump(), "application/json");
+        res.set_content(jsonText(list), "application/json");
+    }
+
+    static void tooManyFields(const ScriptSpec& desc, httplib::Response& res) {
+        Reply r = errorReply(desc.form, code::kGeneral, "too many fields", 400);
+        res.status = r.http;
+        res.set_content(r.body, r.contentType.c_str());
+    }
+
+    // The script a path names, if it answers that method.
+    const ScriptSpec* scriptFor(const httplib::Request& req, unsigned method) const {
+        auto it = byPath.find(req.path);
+        return it != byPath.end() && (it->second->methods & method) ? it->second : nullptr;
     }
 
     void setup() {
+        // One route per folder, the script looked up by its path: the
+        // library tries its routes' patterns one after the other.
+        std::set<std::string> folders;
         for (const auto& desc : scripts.scripts()) {
-            std::string path = desc.folder + desc.name;
-            const ScriptSpec* s = &desc;
-            if (desc.methods & kGet)
-                http.Get(path, [this, s](const httplib::Request& req, httplib::Response& res) {
-                    answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
-                });
+            byPath[desc.folder + desc.name] = &desc;
+            folders.insert(desc.folder);
+        }
+        for (const auto& folder : folders) {
+            std::string pattern = folder + "[^/]+";
+            http.Get(pattern, [this](const httplib::Request& req, httplib::Response& res) {
+                const ScriptSpec* s = scriptFor(req, kGet);
+                if (!s) {
+                    res.status = 404;
+                    return;
+                }
+                if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
+                answer(*s, req, {req.params.begin(), req.params.end()}, req.body, res);
+            });
             // POST bodies are read here rather than by the library, which
             // caps form bodies far below what a trace log needs.
-            if (desc.methods & kPost)
-                http.Post(path, [this, s](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& reader) {
-                    // Fields come form-encoded (or raw for uploads); a
-                    // multipart body is refused. It is read and dropped first
-                    // (within the size cap), so that no part of it is taken
-                    // for the next request on a kept-alive connection.
-                    if (req.is_multipart_form_data()) {
-                        std::size_t seen = 0;
-                        reader([](const httplib::MultipartFormData&) { return true; },
-                               [&](const char*, std::size_t n) {
-                                   seen += n;
-                                   return seen <= kMaxPayload;
-                               });
-                        res.set_header("Connection", "close");
-                        Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
-                        res.status = r.http;
-                        res.set_content(r.body, r.contentType.c_str());
-                        return;
-                    }
-                    std::string body;
-                    bool complete = reader([&](const char* data, std::size_t n) {
-                        if (body.size() + n > kMaxPayload) return false;
-                        body.append(data, n);
-                        return true;
-                    });
-                    if (!complete) {
-                        Reply r = errorReply(s->form, code::kGeneral, "request too large", 413);
-                        res.status = r.http;
-                        res.set_content(r.body, r.contentType.c_str());
-                        return;
-                    }
-                    std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
-                    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
-                        parseUrlEncoded(body, params);
-                    answer(*s, req, std::move(params), body, res);
+            http.Post(pattern, [this](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& reader) {
+                const ScriptSpec* s = scriptFor(req, kPost);
+                if (!s) {
+                    res.status = 404;
+                    return;
+                }
+                // Fields come form-encoded (or raw for uploads); a
+                // multipart body is refused. It is read and dropped first
+                // (within the size cap), so that no part of it is taken
+                // for the next request on a kept-alive connection.
+                if (req.is_multipart_form_data()) {
+                    std::size_t seen = 0;
+                    reader([](const httplib::MultipartFormData&) { return true; },
+                           [&](const char*, std::size_t n) {
+                               seen += n;
+                               return seen <= kMaxPayload;
+                           });
+                    res.set_header("Connection", "close");
+                    Reply r = errorReply(s->form, code::kGeneral, "multipart bodies are not taken", 400);
+                    res.status = r.http;
+                    res.set_content(r.body, r.contentType.c_str());
+                    return;
+                }
+                std::string body;
+                bool complete = reader([&](const char* data, std::size_t n) {
+                    if (body.size() + n > kMaxPayload) return false;
+                    body.append(data, n);
+                    return true;
                 });
+                if (!complete) {
+                    Reply r = errorReply(s->form, code::kGeneral, "request too large", 413);
+                    res.status = r.http;
+                    res.set_content(r.body, r.contentType.c_str());
+                    return;
+                }
+                if (req.params.size() > config.maxFields) return tooManyFields(*s, res);
+                std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
+                if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0 &&
+                    !parseUrlEncoded(body, params, config.maxFields - req.params.size()))
+                    return tooManyFields(*s, res);
+                answer(*s, req, std::move(params), body, res);
+            });
         }
         http.Get(R"(/stylvane/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             serveResource(req, res);
@@ -302,13 +391,8 @@ struct Server::Impl {
             http.Post("/__faults", control);
         }
         http.set_payload_max_length(kMaxPayload);
-        http.set_keep_alive_max_count(1000);
-        // Small replies must not wait for the peer's delayed acknowledgement.
+        http.set_keep_alive_timeout(std::max(1, config.idleMs / 1000));
         http.set_tcp_nodelay(true);
-        http.set_read_timeout(10, 0);
-        int threads = std::max(2, config.threads);
-        // The library owns the queue it is handed.
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
             res.set_content("-1", "text/plain");
@@ -342,6 +426,7 @@ void Server::wait() {
 void Server::stop() {
     if (impl_) impl_->http.stop();
     if (listener_.joinable()) listener_.join();
+    if (impl_) impl_->http.shutdown();
 }
 
 Database& Server::database() { return impl_->db; }

@@ -13,9 +13,8 @@ protected:
         return s.envelope(S("get_user_boutique.php"), s.with(who, extra));
     }
     httplib::Result launch(const std::string& who, const std::string& floor, const std::string& body) {
-        return s.client->Post(("/testing/protected/services_ipad/launch_my_boutique.php?client_key=null&session=null"
-                               "&entry_floor=" +
-                               floor + "&user_id=" + who)
+        return s.client->Post(("/testing/protected/services_ipad/launch_my_boutique.php?entry_floor=" + floor + "&" +
+                               s.identQuery(who))
                                   .c_str(),
                               body, "application/octet-stream");
     }

@@ -7,10 +7,14 @@
 #include "Reply.h"
 #include "Rules.h"
 #include "Schema.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace svs {
@@ -49,6 +53,49 @@ TEST(Fields, TextKindsAndLengths) {
     EXPECT_THROW(one("d", "12a").text("d", 32, TextKind::Digits), FieldError);
     Fields twice(Params{{"t", "a"}, {"t", "b"}});
     EXPECT_THROW(twice.text("t", 8), FieldError) << "a field given twice is ambiguous";
+}
+
+// One rule for every text field: the well-formed UTF-8 the JSON writer
+// takes. Stored text that breaks it is mended to U+FFFD.
+TEST(Fields, OneStrictUtf8Rule) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        bool ok;
+        const char* mended; // nullptr: as given
+    } cases[] = {
+        {"ascii", "Eve", true, nullptr},
+        {"two bytes", "Zo\xc3\xab", true, nullptr},
+        {"three bytes", "\xe2\x82\xac", true, nullptr},
+        {"four bytes", "\xf0\x9f\x91\x97", true, nullptr},
+        {"the last code point", "\xf4\x8f\xbf\xbf", true, nullptr},
+        {"above U+10FFFF", "Ev\xf5\x80\x80\x80il", false, "Ev\xef\xbf\xbdil"},
+        {"F4 above U+10FFFF", "\xf4\x90\x80\x80", false, "\xef\xbf\xbd"},
+        {"overlong slash", "a\xc0\xaf" "b", false, "a\xef\xbf\xbd" "b"},
+        {"overlong three bytes", "\xe0\x80\xaf", false, "\xef\xbf\xbd"},
+        {"overlong four bytes", "\xf0\x80\x80\xaf", false, "\xef\xbf\xbd"},
+        {"surrogate", "x\xed\xa0\x80", false, "x\xef\xbf\xbd"},
+        {"cut sequence", "\xe2\x82", false, "\xef\xbf\xbd"},
+        {"lone continuation", "\x80z", false, "\xef\xbf\xbdz"},
+        {"bytes never used", "\xff\xfe", false, "\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(validUtf8(c.raw), c.ok);
+        for (TextKind kind : {TextKind::Line, TextKind::Lines}) {
+            if (c.ok) EXPECT_EQ(one("t", c.raw).text("t", 32, kind), c.raw);
+            else EXPECT_THROW(one("t", c.raw).text("t", 32, kind), FieldError);
+        }
+        std::string mended = mendUtf8(c.raw);
+        EXPECT_EQ(mended, c.mended ? c.mended : c.raw);
+        EXPECT_TRUE(validUtf8(mended));
+        // What the rule lets through, the JSON writer writes.
+        if (c.ok) {
+            EXPECT_NO_THROW(json(c.raw).dump());
+        }
+        EXPECT_NO_THROW(jsonText(json(c.raw)));
+    }
+    EXPECT_EQ(withoutBidiControls("Ev\xe2\x80\xaeil\xe2\x81\xa6 \xd8\x9cZo\xc3\xab\xe2\x80\x8f"), "Evil Zo\xc3\xab");
 }
 
 TEST(Fields, NumbersFlagsAndLists) {
@@ -169,6 +216,111 @@ TEST(DatabaseFile, ItsDataOutlivesTheConnection) {
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-wal");
     std::filesystem::remove(path.string() + "-shm");
+}
+
+} // namespace
+} // namespace svs
+
+namespace svs {
+namespace {
+
+// Reads run on connections of their own: beside a write that is under way
+// (seeing the state before it), beside each other, and never writing.
+TEST(DatabaseFile, ReadsRunInParallelAndNeverWrite) {
+    auto path = std::filesystem::temp_directory_path() / ("sv_db_par_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(path);
+    {
+        Database db(path.string(), 4);
+        migrate(db);
+        db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('k', 'before')"); });
+
+        std::promise<void> writing, release;
+        std::thread writer([&] {
+            db.transaction([&](Tx& tx) {
+                tx.exec("UPDATE meta SET value = 'after' WHERE key = 'k'");
+                writing.set_value();
+                release.get_future().wait();
+            });
+        });
+        writing.get_future().wait();
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "before");
+        // Two reads at once: the first waits inside its transaction for the second.
+        std::promise<void> firstIn, secondDone;
+        std::thread first([&] {
+            db.read([&](Tx& tx) {
+                tx.count("SELECT COUNT(*) FROM meta");
+                firstIn.set_value();
+                secondDone.get_future().wait();
+            });
+        });
+        firstIn.get_future().wait();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.count("SELECT COUNT(*) FROM meta"); }), 1);
+        secondDone.set_value();
+        first.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "reads waited for the write";
+        release.set_value();
+        writer.join();
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "after");
+
+        EXPECT_THROW(db.read([](Tx& tx) { tx.exec("UPDATE meta SET value = 'x'"); }), DbError);
+        // A read that finds it must write is done again as a write.
+        int runs = 0;
+        db.read([&](Tx& tx) {
+            ++runs;
+            if (tx.readOnly()) throw NeedsWrite();
+            tx.exec("UPDATE meta SET value = 'written' WHERE key = 'k'");
+        });
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(db.read([](Tx& tx) { return tx.queryText("SELECT value FROM meta WHERE key = 'k'"); }), "written");
+        // The same statement twice at once (a cached one is in use).
+        db.read([](Tx& tx) {
+            auto outer = tx.prepare("SELECT key FROM meta");
+            ASSERT_TRUE(outer.step());
+            auto inner = tx.prepare("SELECT key FROM meta");
+            ASSERT_TRUE(inner.step());
+            EXPECT_EQ(outer.text(0), inner.text(0));
+        });
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+TEST_F(DatabaseTest, AnInMemoryReadMayNotWriteEither) {
+    EXPECT_THROW(db.read([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('r', 'w')"); }), DbError);
+    std::int64_t id = newAccount(7);
+    EXPECT_EQ(db.read([&](Tx& tx) { return coinsOf(tx, id); }), 7) << "and writes work after it";
+}
+
+} // namespace
+} // namespace svs
+
+namespace svs {
+namespace {
+
+// Under a steady stream of writes the WAL still starts over: it stays
+// bounded instead of growing with every write of the run.
+TEST(DatabaseFile, TheWalStaysBoundedUnderSteadyWrites) {
+    auto path = std::filesystem::temp_directory_path() / ("sv_db_wal_" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    {
+        Database db(path.string(), 4, 1024);
+        migrate(db);
+        db.transaction([](Tx& tx) { tx.exec("INSERT INTO meta (key, value) VALUES ('n', '0')"); });
+        // Every write adds at least a page: never started over, the WAL
+        // would hold all 192 MB of them.
+        constexpr std::uintmax_t kWritten = 192u * 1024 * 1024;
+        std::uintmax_t largest = 0;
+        std::uintmax_t writes = 0;
+        while (writes * 4096 < kWritten) {
+            db.transaction([&](Tx& tx) { tx.exec("UPDATE meta SET value = ? WHERE key = 'n'", std::to_string(++writes)); });
+            if (writes % 64) continue;
+            std::error_code ec;
+            auto size = std::filesystem::file_size(path.string() + "-wal", ec);
+            if (!ec) largest = std::max(largest, size);
+        }
+        EXPECT_LT(largest, kWritten * 2 / 3) << writes << " writes";
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }
 
 } // namespace

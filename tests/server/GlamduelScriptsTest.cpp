@@ -14,9 +14,7 @@ protected:
         std::string xml = s.body(X("ClockXML.php"), s.ident(who));
         std::smatch m;
         std::regex_search(xml, m, std::regex("<CONTESTID>(\\d+)</CONTESTID>"));
-        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=null&user_id=" +
-                                 who)
-                                    .c_str(),
+        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?" + s.identQuery(who)).c_str(),
                                 tinyPng(200, 400), "application/octet-stream");
         std::string png = json::parse(r->body)["data"]["filename"];
         json e = s.envelope(S("enter_contest.php"),

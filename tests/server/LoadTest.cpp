@@ -70,9 +70,7 @@ TEST(ServerLoad, FiftyClientsAddUpExactly) {
         client.set_read_timeout(30, 0);
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
-        auto png = client.Post(("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=null&user_id=" +
-                                l.key)
-                                   .c_str(),
+        auto png = client.Post(("/testing/protected/services_ipad/png_encoder.php?" + s.identQuery(l.key)).c_str(),
                                tinyPng(200, 400), "application/octet-stream");
         std::string pngName = json::parse(png->body)["data"]["filename"];
         std::uint32_t seed = static_cast<std::uint32_t>(c) * 2654435761u + 1;

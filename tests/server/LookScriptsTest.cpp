@@ -21,9 +21,8 @@ protected:
         return m[1];
     }
     json upload(const std::string& who, const std::string& body, const std::string& session = "null") {
-        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?client_key=null&session=" + session +
-                                 "&user_id=" + who)
-                                    .c_str(),
+        std::string query = session == "null" ? s.identQuery(who) : "client_key=null&session=" + session + "&user_id=" + who;
+        auto r = s.client->Post(("/testing/protected/services_ipad/png_encoder.php?" + query).c_str(),
                                 body, "application/octet-stream");
         EXPECT_TRUE(r);
         return json::parse(r ? r->body : "null", nullptr, false);
@@ -128,6 +127,17 @@ TEST_F(LookScripts, Voting) {
     EXPECT_EQ(vote(p, crowd[99], 5, true), 0) << "a bought vote";
     s.clock.advance(7 * kMsPerDay);
     EXPECT_EQ(vote(p, crowd[98], 5), -1) << "that contest is over";
+}
+
+// A new week's contest is opened before the first request of that week,
+// also when that request only reads (reads may not write).
+TEST_F(LookScripts, TheWeeksRollOverIsNotWrittenByARead) {
+    s.clock.advance(7 * kMsPerDay);
+    std::string next = contestId();
+    EXPECT_NE(next, contest);
+    std::string runway = s.body(X("participating_avatars.php"), s.with(p, {{"contestid", next}}));
+    EXPECT_NE(runway.find("TOTAL=\"8\""), std::string::npos) << "the house players entered the new week: " << runway;
+    EXPECT_EQ(s.body(X("get_top_looks.php"), s.with(p, {{"count", "3"}})).find("-1"), std::string::npos);
 }
 
 TEST_F(LookScripts, LookLists) {

@@ -169,9 +169,8 @@ TEST_F(ShopScripts, ASaleInAnOpenBoutiqueEarnsItsOwnerForWhatItsModelsWear) {
     };
     ASSERT_EQ(model("1000,1003", "1"), 0);
     ASSERT_EQ(model("1002", "0"), 0) << "a model taken off the floor";
-    auto launched = s.client->Post(("/testing/protected/services_ipad/launch_my_boutique.php?client_key=null&session="
-                                    "null&entry_floor=1&user_id=" +
-                                    owner)
+    auto launched = s.client->Post(("/testing/protected/services_ipad/launch_my_boutique.php?entry_floor=1&" +
+                                    s.identQuery(owner))
                                        .c_str(),
                                    tinyPng(120, 77), "application/octet-stream");
     ASSERT_TRUE(launched);

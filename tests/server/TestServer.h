@@ -3,6 +3,7 @@
 // and a private in-memory database, plus small request helpers.
 
 #include "Clock.h"
+#include "Identity.h"
 #include "Server.h"
 
 #include <httplib.h>
@@ -23,7 +24,9 @@ using Form = std::map<std::string, std::string>;
 // 2030-01-07 12:00:00 UTC, a Monday noon.
 inline constexpr std::int64_t kStartMs = 1894017600000;
 
-inline constexpr const char* kToken = "test-social-token";
+inline constexpr const char* kSecret = "test-social-secret";
+// The token the social-network stand-in issues to that player.
+inline std::string tokenOf(const std::string& socialId) { return socialTokenFor(kSecret, socialId); }
 
 // Script addresses by folder.
 inline std::string J(const std::string& script) { return "/testing/json/" + script; }
@@ -36,6 +39,8 @@ struct Options {
     std::string dbPath = ":memory:";
     std::string dataDir;
     int threads = 8;
+    int idleMs = 5000;
+    int requestMs = 5000;
 };
 
 class TestServer {
@@ -45,10 +50,12 @@ public:
         config.dbPath = options.dbPath;
         config.seed = options.seed;
         config.faultsEnabled = options.faults;
-        config.socialToken = kToken;
+        config.socialSecret = kSecret;
         config.clock = &clock;
         config.dataDir = options.dataDir;
         config.threads = options.threads;
+        config.idleMs = options.idleMs;
+        config.requestMs = options.requestMs;
         server = std::make_unique<Server>(config);
         port = server->start("127.0.0.1", 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -79,17 +86,25 @@ public:
         return j.is_object() && j.contains("status") ? j["status"].get<int>() : 99999;
     }
 
+    // The secret the client keeps for a guest of this device.
+    static std::string keyFor(const std::string& device) {
+        std::string key = "k0" + device;
+        while (key.size() < 32) key += std::to_string(key.size() % 10);
+        return key;
+    }
     // A new guest; returns its device id (its user id).
     std::string guest(const std::string& device, const std::string& name = "Guest") {
-        auto r = get("/testing/json/orl_deviceid_insert.php?device_id=" + device + "&name=" + name);
+        auto r = get("/testing/json/orl_deviceid_insert.php?device_id=" + device + "&name=" + name +
+                     "&client_key=" + keyFor(device));
         EXPECT_TRUE(r && r->body == "1") << (r ? r->body : "no reply");
+        keys[device] = keyFor(device);
         // The first load of the start-up data counts the visit.
         envelope(J("load_user_data.php"), ident(device));
         return device;
     }
     // A new social-network player.
     std::string social(const std::string& id, const std::string& name, const std::string& email = "") {
-        Form f = {{"user_id", id}, {"session", kToken}, {"sessionKey", kToken}, {"name", name}};
+        Form f = {{"user_id", id}, {"session", tokenOf(id)}, {"sessionKey", tokenOf(id)}, {"name", name}};
         if (!email.empty()) f["email"] = email;
         EXPECT_EQ(status(J("orl_user_ios.php"), f), 0);
         socialIds.insert(id);
@@ -99,7 +114,15 @@ public:
 
     Form ident(const std::string& user) const {
         bool social = socialIds.count(user) > 0 || user.rfind("1000000000", 0) == 0; // house players too
-        return {{"user_id", user}, {"client_key", "null"}, {"session", social ? kToken : "null"}};
+        auto key = keys.find(user);
+        return {{"user_id", user},
+                {"client_key", key == keys.end() ? "null" : key->second},
+                {"session", social ? tokenOf(user) : "null"}};
+    }
+    // The identity fields as a query (the raw uploads).
+    std::string identQuery(const std::string& user) const {
+        Form f = ident(user);
+        return "client_key=" + f["client_key"] + "&session=" + f["session"] + "&user_id=" + user;
     }
     Form with(const std::string& user, const Form& extra) const {
         Form f = ident(user);
@@ -114,6 +137,7 @@ public:
     }
 
     std::set<std::string> socialIds;
+    std::map<std::string, std::string> keys; // guest -> its secret
     ManualClock clock;
     std::unique_ptr<Server> server;
     int port = 0;

@@ -10,6 +10,7 @@
 #include "ScriptTable.h"
 #include "ServerConfig.h"
 #include "Shared.h"
+#include "Utf8.h"
 
 namespace svs {
 
@@ -31,7 +32,7 @@ std::optional<std::string> optName(const Fields& f, std::string_view field) {
 }
 
 std::string readName(const Fields& f, std::string_view field) {
-    std::string name = optName(f, field).value_or("");
+    std::string name = withoutBidiControls(optName(f, field).value_or(""));
     if (name.find_first_not_of(' ') == std::string::npos) name = "Guest";
     return name;
 }
@@ -54,7 +55,7 @@ struct Profile {
 Profile readProfile(const Fields& f) {
     Profile p;
     p.name = readName(f, "name");
-    p.firstName = optName(f, "first_name").value_or("");
+    p.firstName = withoutBidiControls(optName(f, "first_name").value_or(""));
     if (p.firstName == "null") p.firstName.clear();
     p.email = f.optText("email", 254);
     if (p.email && (p.email->empty() || *p.email == "null")) p.email.reset();
@@ -71,10 +72,12 @@ Profile readProfile(const Fields& f) {
     return p;
 }
 
-void checkSignUpToken(const ScriptContext& c) {
+// The token must be the one issued to the social id being signed up.
+void checkSignUpToken(const ScriptContext& c, const std::string& socialId) {
     std::string session = c.fields.optText("session", 1024).value_or("");
     std::string key = c.fields.optText("sessionKey", 1024).value_or("");
-    if (!sameSecret(session, c.config.socialToken) && !sameSecret(key, c.config.socialToken))
+    std::string token = socialTokenFor(c.config.socialSecret, socialId);
+    if (!sameSecret(session, token) && !sameSecret(key, token))
         throw ScriptError(code::kNoSession, "social-network session is not valid");
 }
 
@@ -87,8 +90,8 @@ void storeProfile(const Tx& tx, std::int64_t id, const Profile& p) {
 }
 
 Reply signUp(ScriptContext& c, bool upgrade) {
-    checkSignUpToken(c);
     std::string key = readUserKey(c.fields);
+    checkSignUpToken(c, key);
     Profile p = readProfile(c.fields);
     return c.db.transaction([&](Tx& tx) {
         auto id = findAccount(tx, key);
@@ -96,6 +99,8 @@ Reply signUp(ScriptContext& c, bool upgrade) {
             // The device's guest account becomes this social-network account.
             auto guest = tx.queryInt("SELECT id FROM accounts WHERE user_key = ? AND kind = 'guest'", *p.deviceId);
             if (guest) {
+                // Only the guest itself may hand its account over.
+                checkGuestKey(tx, c, *guest);
                 tx.exec("UPDATE accounts SET user_key = ?, kind = 'social' WHERE id = ?", key, *guest);
                 id = guest;
             }
@@ -215,7 +220,7 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
         {"like_button_shown", paidOnce(tx, id, "like") ? 1 : 0},
         {"albums", albums},
         {"cleanupRewards", dailyCount(tx, id, counter::kCleanup, day)},
-        {"closet", closet.dump()},
+        {"closet", jsonText(closet)},
         {"defaultAvatar", {{"items", defaultItems}, {"style", s.text(12)}}},
         {"tracks", tracksOf(tx, id, day)},
         {"multiDayReward", {{"consecutiveDays", std::max<std::int64_t>(1, streak)}, {"receivedReward", !rewardedToday}}},
@@ -270,7 +275,7 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_get_device_userid.php", ReplyForm::Text, kGetOrPost, [](ScriptContext& c) {
         std::string device = c.fields.optText("device_id", 32, TextKind::Key).value_or("");
         if (device.empty()) return textReply("0");
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto s = tx.prepare("SELECT user_key, name FROM accounts WHERE user_key = ? OR device_id = ? "
                                 "ORDER BY (user_key = ?) DESC, id LIMIT 1");
             s.bindAll(device, device, device);
@@ -285,10 +290,14 @@ void addAccountScripts(ScriptTable& t) {
         if (device.empty()) throw FieldError("device_id", "empty");
         std::string name = readName(c.fields, "name");
         std::string pic = readAddress(c.fields, "profile_pic");
+        auto key = readClientKey(c.fields);
+        if (!key) throw ScriptError(code::kNoSession, "a guest needs its secret");
         return c.db.transaction([&](Tx& tx) {
             if (findAccount(tx, device)) return bareJson(0);
             std::int64_t id = createAccount(tx, device, true, name, device, c.now);
-            tx.exec("UPDATE accounts SET profile_pic = ? WHERE id = ?", pic, id);
+            std::optional<std::string> hash;
+            if (key) hash = clientKeyHash(*key);
+            tx.exec("UPDATE accounts SET profile_pic = ?, client_key_hash = ? WHERE id = ?", pic, hash, id);
             return bareJson(1);
         });
     });
@@ -297,9 +306,12 @@ void addAccountScripts(ScriptTable& t) {
         std::string device = readUserKey(c.fields);
         std::string name = readName(c.fields, "name");
         return c.db.transaction([&](Tx& tx) {
-            tx.exec("UPDATE accounts SET name = ?, first_name = ? WHERE user_key = ? AND kind = 'guest'", name,
-                    name.substr(0, name.find(' ')), device);
-            return textReply(tx.changes() ? "1" : "0");
+            auto guest = tx.queryInt("SELECT id FROM accounts WHERE user_key = ? AND kind = 'guest'", device);
+            if (!guest) return textReply("0");
+            checkGuestKey(tx, c, *guest);
+            tx.exec("UPDATE accounts SET name = ?, first_name = ? WHERE id = ?", name, name.substr(0, name.find(' ')),
+                    *guest);
+            return textReply("1");
         });
     });
 
@@ -308,7 +320,7 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_userid.php", ReplyForm::Bare, kGetOrPost, [](ScriptContext& c) {
         std::string email = c.fields.optText("email", 254).value_or("null");
         if (email.empty() || email == "null") return bareJson(0);
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto key = tx.queryText("SELECT user_key FROM accounts WHERE email = ? AND kind = 'social' "
                                     "ORDER BY id LIMIT 1",
                                     email);
@@ -327,8 +339,13 @@ void addAccountScripts(ScriptTable& t) {
     t.add(folder::kJson, "orl_user_update.php", ReplyForm::Text, kPost, [](ScriptContext& c) {
         std::string key = readUserKey(c.fields);
         return c.db.transaction([&](Tx& tx) {
-            tx.exec("UPDATE accounts SET ip_address = ? WHERE user_key = ?", c.remoteAddr(), key);
-            return textReply(tx.changes() ? "1" : "0");
+            auto s = tx.prepare("SELECT id, kind FROM accounts WHERE user_key = ?");
+            s.bindAll(key);
+            if (!s.step()) return textReply("0");
+            std::int64_t id = s.i64(0);
+            if (s.text(1) == "guest") checkGuestKey(tx, c, id);
+            tx.exec("UPDATE accounts SET ip_address = ? WHERE id = ?", c.remoteAddr(), id);
+            return textReply("1");
         });
     });
 
@@ -354,7 +371,7 @@ void addAccountScripts(ScriptTable& t) {
     });
 
     t.add(folder::kJson, "get_friends.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
             json list = json::array();
             auto s = tx.prepare("SELECT a.user_key, a.name, a.first_name FROM friends f JOIN accounts a ON a.id = "
@@ -368,7 +385,7 @@ void addAccountScripts(ScriptTable& t) {
     // The team list. No folder is named, so the client uses its own
     // team picture folders.
     t.add(folder::kJson, "orlenz.php", ReplyForm::Bare, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             return bareJson({{"icons_path", nullptr}, {"list", teamList(tx, c.now)}});
         });
     });
@@ -377,7 +394,7 @@ void addAccountScripts(ScriptTable& t) {
     // the player took or owns it.
     t.add(folder::kJson, "orl_freeoffer.php", ReplyForm::Bare, kPost, [](ScriptContext& c) {
         auto key = readOptUserKey(c.fields, "user_id");
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             auto item = todaysFreeOffer(tx, c.now);
             if (!item) return bareJson(0);
             if (key) {
@@ -394,7 +411,7 @@ void addAccountScripts(ScriptTable& t) {
                           {"Cat_Name", item->category},
                           {"Closet_category_ID", item->closetCategory},
                           {"png", item->png}};
-            return bareJson(json(offer.dump()));
+            return bareJson(json(jsonText(offer)));
         });
     });
 }

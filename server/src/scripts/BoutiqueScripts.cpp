@@ -230,6 +230,8 @@ Reply launch(ScriptContext& c) {
         if (b.active) throw ScriptError(code::kLaunchBoutique, "launched already");
         if (entry < 1 || entry > b.floors) throw ScriptError(code::kInvalidBoutiqueFloor, "floor not owned");
         if (!plausibleThumbnail(c.body())) throw ScriptError(code::kGeneral, "the body is not a PNG picture", 400);
+        spendDailyBytes(tx, who.id, counter::kPictureBytes, dayIndex(c.now), static_cast<std::int64_t>(c.body().size()),
+                        rule::kPictureBytesPerDay);
         std::vector<unsigned char> data(c.body().begin(), c.body().end());
         tx.exec("INSERT INTO uploads (name, account_id, kind, data, created_ms) VALUES (?, ?, 'thumb', ?, ?) "
                 "ON CONFLICT (name) DO UPDATE SET data = excluded.data, created_ms = excluded.created_ms",

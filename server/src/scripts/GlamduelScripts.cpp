@@ -71,7 +71,7 @@ Reply judgeGlamduel(ScriptContext& c) {
 }
 
 Reply dummyOpponent(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Caller who = requireCaller(tx, c);
         Contest contest = currentContest(tx, c.now);
         auto other = opponents(tx, who.id, contest.id, c.now, 1);

@@ -57,7 +57,7 @@ Reply participating(ScriptContext& c) {
     auto direction = c.fields.optText("direction", 16, TextKind::Key);
     if (direction && *direction != "forward") throw FieldError("direction", "not forward");
     std::int64_t lastViewed = c.fields.optInteger("lastViewed", 0, 1'000'000'000'000).value_or(0);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         currentContest(tx, c.now);
         if (!contestById(tx, contestId)) throw ScriptError(-2, "no such contest");
         if (direction) {
@@ -79,7 +79,7 @@ std::int64_t listCount(const ScriptContext& c) {
 
 Reply topLooks(ScriptContext& c) {
     std::int64_t count = listCount(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Contest contest = currentContest(tx, c.now);
         auto looks = queryLooks(tx, c.now,
                                 "WHERE l.contest_id = ? ORDER BY (SELECT COALESCE(SUM(v.value), 0) FROM votes v "
@@ -89,13 +89,21 @@ Reply topLooks(ScriptContext& c) {
     });
 }
 
-// A player's own looks, or with friends="true" the looks of their A-List.
-// Looks are public: the session is not needed to read them.
+// A player's looks, or with friends="true" the looks of their A-List: the
+// caller's own, or those of the player named by `owner_id` (an A-Lister's).
+// `user_id` is always the caller.
 Reply userLooks(ScriptContext& c) {
-    std::string key = readUserKey(c.fields);
+    auto ownerKey = readOptUserKey(c.fields, "owner_id");
     bool friends = c.fields.flag("friends");
-    return c.db.transaction([&](Tx& tx) {
-        auto owner = findAccount(tx, key);
+    return c.db.read([&](Tx& tx) {
+        std::optional<std::int64_t> owner;
+        try {
+            owner = requireCaller(tx, c).id;
+        } catch (const ScriptError& e) {
+            if (e.status() == code::kNoSuchUser) throw ScriptError(-2, "no such player");
+            throw;
+        }
+        if (ownerKey) owner = findAccount(tx, *ownerKey);
         if (!owner) throw ScriptError(-2, "no such player");
         Contest contest = currentContest(tx, c.now);
         if (friends) {
@@ -113,7 +121,7 @@ Reply userLooks(ScriptContext& c) {
 Reply teamLooks(ScriptContext& c) {
     std::int64_t team = c.fields.integer("team_id", 0, 1'000'000);
     std::int64_t count = listCount(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         if (tx.count("SELECT COUNT(*) FROM teams WHERE id = ?", team) == 0) throw ScriptError(-2, "no such team");
         Contest contest = currentContest(tx, c.now);
         auto looks = queryLooks(tx, c.now,
@@ -153,7 +161,7 @@ json friendObject(const Tx& tx, std::int64_t account, std::int64_t caller, std::
 }
 
 Reply contestantBar(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Caller who = requireCaller(tx, c);
         Contest contest = currentContest(tx, c.now);
         std::int64_t day = dayIndex(c.now);
@@ -189,6 +197,8 @@ Reply uploadLookPicture(ScriptContext& c) {
         if (dailyCount(tx, who.id, counter::kUploads, day) >= rule::kUploadsPerDay)
             throw ScriptError(code::kDailyLimit, "too many pictures today");
         bumpDaily(tx, who.id, counter::kUploads, day);
+        spendDailyBytes(tx, who.id, counter::kPictureBytes, day, static_cast<std::int64_t>(c.body().size()),
+                        rule::kPictureBytesPerDay);
         std::int64_t next = tx.count("SELECT COALESCE(MAX(rowid), 0) + 1 FROM uploads");
         std::string name = "look_" + std::to_string(who.id) + "_" + std::to_string(next) + ".png";
         std::vector<unsigned char> data(c.body().begin(), c.body().end());

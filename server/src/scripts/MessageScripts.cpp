@@ -205,7 +205,7 @@ Reply rewardFreeOffer(ScriptContext& c) {
 
 // Eight gifts of the day: four items, four decor, changing daily.
 Reply dailyGifts(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         std::int64_t day = dayIndex(c.now);
         json items = json::array(), decors = json::array();
         auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
@@ -226,7 +226,7 @@ Reply dailyGifts(ScriptContext& c) {
 
 void addMessageScripts(ScriptTable& t) {
     t.add(folder::kJson, "load_message_center.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
             return envelope({{"messages", messageList(tx, who.id, c.resourceRoot())}});
         });

@@ -99,9 +99,16 @@ void addRewardScripts(ScriptTable& t) {
     t.add(folder::kServices, "alert.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
         std::string message = c.fields.text("message", 1024);
         std::string content = c.fields.optText("content", 256 * 1024, TextKind::Lines).value_or("");
-        if (content.size() > 64 * 1024) content.resize(64 * 1024);
+        if (content.size() > 64 * 1024) {
+            // Cut on a character boundary, so the kept part stays well-formed.
+            std::size_t cut = 64 * 1024;
+            while (cut > 0 && (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80) --cut;
+            content.resize(cut);
+        }
         return c.db.transaction([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
+            spendDailyBytes(tx, who.id, counter::kAlertBytes, dayIndex(c.now),
+                            static_cast<std::int64_t>(message.size() + content.size()), rule::kAlertBytesPerDay);
             tx.exec("INSERT INTO alerts (account_id, message, content, created_ms) VALUES (?, ?, ?, ?)", who.id,
                     message, content, c.now);
             return envelope(json::object());

@@ -16,7 +16,7 @@ namespace {
 
 std::string numberText(double v) {
     if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-    return json(v).dump();
+    return jsonText(json(v));
 }
 
 std::int64_t shopId(const ScriptContext& c, std::string_view field = "boutique_id") {
@@ -24,7 +24,7 @@ std::int64_t shopId(const ScriptContext& c, std::string_view field = "boutique_i
 }
 
 Reply cityList(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("cities");
         auto cities = tx.prepare("SELECT id, name, level, points, music FROM cities ORDER BY id");
@@ -59,7 +59,7 @@ Reply cityList(ScriptContext& c) {
 
 Reply shopDescription(ScriptContext& c) {
     std::int64_t id = shopId(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         auto s = tx.prepare("SELECT category, closet_categories, dress_type, music, background_swf, models FROM shops "
                             "WHERE id = ?");
         s.bindAll(id);
@@ -78,13 +78,13 @@ Reply shopDescription(ScriptContext& c) {
             models.push_back(std::move(model));
         }
         d["models"] = std::move(models);
-        return textReply(d.dump());
+        return textReply(jsonText(d));
     });
 }
 
 Reply catalogItems(ScriptContext& c) {
     std::int64_t id = shopId(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("ITEMS");
         auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
@@ -99,7 +99,7 @@ Reply catalogItems(ScriptContext& c) {
 
 Reply lookItemsOfShopLook(ScriptContext& c) {
     std::int64_t id = c.fields.integer("id", 0, 1'000'000'000);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("ITEMS");
         auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
@@ -114,7 +114,7 @@ Reply lookItemsOfShopLook(ScriptContext& c) {
 
 Reply lookCatalog(ScriptContext& c) {
     std::int64_t id = shopId(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("LOOKS");
         auto s = tx.prepare("SELECT id, png, dress_type FROM shop_looks WHERE shop_id = ? ORDER BY position, id");
@@ -128,7 +128,7 @@ Reply lookCatalog(ScriptContext& c) {
 
 Reply decorCatalog(ScriptContext& c) {
     std::int64_t id = shopId(c);
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         json list = json::array();
         auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
                             " JOIN shop_decor sd ON sd.decor_id = d.id WHERE sd.shop_id = ? ORDER BY sd.position");
@@ -139,7 +139,7 @@ Reply decorCatalog(ScriptContext& c) {
 }
 
 Reply contestClock(ScriptContext& c) {
-    return c.db.transaction([&](Tx& tx) {
+    return c.db.read([&](Tx& tx) {
         Contest contest = currentContest(tx, c.now);
         std::int64_t dayEnd = (dayIndex(c.now) + 1) * kMsPerDay;
         Xml x;
@@ -214,7 +214,7 @@ void addShopScripts(ScriptTable& t) {
     t.add(folder::kXml, "ClockXML.php", ReplyForm::Xml, kGetOrPost, contestClock);
 
     t.add(folder::kJson, "load_decor_category_data.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             json categories = json::array(), subcategories = json::array();
             auto s = tx.prepare("SELECT id, name FROM decor_categories ORDER BY id");
             while (s.step()) categories.push_back({{"id", s.i64(0)}, {"name", s.text(1)}});
@@ -227,7 +227,7 @@ void addShopScripts(ScriptTable& t) {
 
     t.add(folder::kJson, "load_decor_category.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
         std::int64_t category = c.fields.integer("category_id", 1, 1'000'000);
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             if (tx.count("SELECT COUNT(*) FROM decor_categories WHERE id = ?", category) == 0)
                 throw ScriptError(code::kNoSuchDecor, "no such decor category");
             json decors = json::array();
@@ -241,7 +241,7 @@ void addShopScripts(ScriptTable& t) {
 
     t.add(folder::kJson, "load_item_category.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
         std::int64_t category = c.fields.integer("category_id", 1, 1'000'000);
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             json items = json::array();
             auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
                                 " FROM items i WHERE i.closet_category_id = ? AND i.category NOT IN "

@@ -145,7 +145,7 @@ Reply joinTeam(ScriptContext& c) {
 
 void addSocialScripts(ScriptTable& t) {
     t.add(folder::kJson, "get_a_list.php", ReplyForm::Envelope, kPost, [](ScriptContext& c) {
-        return c.db.transaction([&](Tx& tx) {
+        return c.db.read([&](Tx& tx) {
             Caller who = requireCaller(tx, c);
             return envelope(aListRoster(tx, who.id, c));
         });

@@ -26,6 +26,8 @@ using gametest::SqliteFile;
 namespace {
 
 constexpr const char* kPlayer = "e2e0dressed0look";
+// The guest's secret, as the client keeps it in prefs.conf.
+constexpr const char* kPlayerKey = "d0d1d2d3d4d5d6d7d8d9dadbdcdddedf";
 
 class DressedLook : public ::testing::Test {
 protected:
@@ -33,7 +35,8 @@ protected:
         db = (folder.path() / "game.db").string();
         {
             gametest::ServerProcess first(db);
-            first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) + "&name=Ivy%20Moss");
+            first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) +
+                      "&name=Ivy%20Moss&client_key=" + kPlayerKey);
         }
         {
             SqliteFile sql(db);
@@ -117,6 +120,7 @@ TEST_F(DressedLook, TheSavedLookIsWornTappedOffAndSavedWithoutTheGown) {
     game::UserData::install();
     auto dm = game::DataManager::create(game::Main::getInstance());
     game::DataManager::user_id = kPlayer;
+    dm->client_key = kPlayerKey;
     dm->get_user_data_FirstTime();
     ASSERT_TRUE(wait([] { return game::StartupData::getInstance().bUserDataLoaded; }));
     auto& clothing = DressingRoom::user_default_clothing();

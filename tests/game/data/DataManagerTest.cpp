@@ -184,10 +184,11 @@ TEST_F(DataManagerTest, TeamListIsSortedByIdWithTheDefaultPictureFolders) {
     EXPECT_EQ(a->leader_id, "900");
     EXPECT_EQ(a->votes, 7);
     EXPECT_EQ(dm->get_team_by_id(9), nullptr);
-    // The team list posts user_id alone.
+    // The team list posts user_id and the guest's secret ("null" without one).
     auto r = requestsTo("orlenz.php")[0];
-    EXPECT_EQ(r.form.size(), 1u);
+    EXPECT_EQ(r.form.size(), 2u);
     EXPECT_EQ(field(r, "user_id"), "50973450000000000000123");
+    EXPECT_EQ(field(r, "client_key"), "null");
 }
 
 struct TeamCase {
@@ -269,6 +270,7 @@ TEST_F(DataManagerTest, SignUpScriptsPostTheProfileAndThenAskForThePlayersData) 
     rt::FormFields record;
     game::SignUpProfile::fromProfile(user, "tok-social-1", "424242").addTo(record);
     dm->setSession(std::string("tok-social-1"));
+    dm->client_key = "0123456789abcdef0123456789abcdef";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         // Whatever the sign-up script answers, the player's data follow.
@@ -279,7 +281,7 @@ TEST_F(DataManagerTest, SignUpScriptsPostTheProfileAndThenAskForThePlayersData) 
         auto r = requestsTo(c.script).back();
         EXPECT_EQ(field(r, "user_id"), "50973450000000000000123");
         EXPECT_EQ(field(r, "session"), "tok-social-1");
-        EXPECT_FALSE(hasField(r, "client_key"));
+        EXPECT_EQ(field(r, "client_key"), "0123456789abcdef0123456789abcdef") << "an upgrade needs the guest's secret";
         EXPECT_EQ(field(r, "name"), "Ann Lee");
         EXPECT_EQ(field(r, "first_name"), "Ann");
         EXPECT_EQ(field(r, "email"), "ann@example.com");
@@ -293,7 +295,7 @@ TEST_F(DataManagerTest, SignUpScriptsPostTheProfileAndThenAskForThePlayersData) 
         EXPECT_EQ(field(r, "currency"), "EUR");
         EXPECT_EQ(field(r, "sessionKey"), "tok-social-1");
         EXPECT_EQ(field(r, "device_id"), "424242");
-        EXPECT_EQ(r.form.size(), 15u);
+        EXPECT_EQ(r.form.size(), 16u);
     }
 }
 
@@ -310,18 +312,20 @@ TEST_F(DataManagerTest, AProfileWithoutEmailOrLocaleSendsEmptyTexts) {
     EXPECT_EQ(f.size(), 12u);
 }
 
-TEST_F(DataManagerTest, StatsAndHeartBeatPostTheUserIdAlone) {
+TEST_F(DataManagerTest, StatsAndHeartBeatPostTheUserIdAndTheGuestsSecretAlone) {
     server.reply(json("orl_user_update.php"), {200, "1"});
     server.reply(json("orlenz_heartbeat.php"), {200, "1"});
     dm->setSession(std::string("tok-should-not-go"));
+    dm->client_key = "0123456789abcdef0123456789abcdef";
     dm->Update_User_Stats();
     EXPECT_EQ(dm->GetHeartBeat(), "");
     ASSERT_TRUE(waitFor([&] { return countOf("orl_user_update.php") == 1 && countOf("orlenz_heartbeat.php") == 1; }));
     for (const char* script : {"orl_user_update.php", "orlenz_heartbeat.php"}) {
         auto r = requestsTo(script)[0];
         EXPECT_EQ(r.method, "POST") << script;
-        EXPECT_EQ(r.form.size(), 1u) << script;
+        EXPECT_EQ(r.form.size(), 2u) << script;
         EXPECT_EQ(field(r, "user_id"), "50973450000000000000123") << script;
+        EXPECT_EQ(field(r, "client_key"), "0123456789abcdef0123456789abcdef") << script;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "main/ClientKey.h"
 #include "main/DeviceId.h"
 #include "main/PrefsFile.h"
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+using game::ClientKey;
 using game::DeviceId;
 using game::PrefsFile;
 
@@ -105,6 +107,41 @@ TEST_F(PrefsFileTest, AWriteReplacesAnUnreadableFile) {
     PrefsFile prefs(dir.path());
     ASSERT_TRUE(prefs.writeDeviceId("777"));
     EXPECT_EQ(prefs.readDeviceId(), "777");
+}
+
+// The guest's secret is kept beside the id: a rewrite of the id keeps it,
+// a file from before secrets were kept has none, and one that is not 32 hex
+// digits counts as none while the id stays.
+TEST_F(PrefsFileTest, TheGuestsSecretIsKeptBesideTheId) {
+    rt::ManualClock clock;
+    std::string key = ClientKey::make(clock), other = ClientKey::make(clock);
+    EXPECT_TRUE(ClientKey::isValid(key));
+    EXPECT_NE(key, other);
+    PrefsFile prefs(dir.path());
+    std::string error;
+    ASSERT_TRUE(prefs.write("42", key, &error)) << error;
+    EXPECT_EQ(prefs.readDeviceId(), "42");
+    EXPECT_EQ(prefs.readClientKey(), key);
+    ASSERT_TRUE(prefs.writeDeviceId("43"));
+    EXPECT_EQ(prefs.readClientKey(), key) << "a new id keeps the secret";
+    EXPECT_FALSE(prefs.write("44", "not-a-key", &error));
+    EXPECT_EQ(prefs.readDeviceId(), "43");
+    struct Case {
+        std::string text, id, key;
+    } cases[] = {
+        {"{\"userid\":\"7\"}", "7", ""},
+        {"{\"userid\":\"7\",\"client_key\":\"" + key + "\"}", "7", key},
+        {"{\"userid\":\"7\",\"client_key\":\"" + key.substr(1) + "\"}", "7", ""},
+        {"{\"userid\":\"7\",\"client_key\":\"" + std::string(32, 'G') + "\"}", "7", ""},
+        {"{\"userid\":\"7\",\"client_key\":5}", "7", ""},
+        {"{\"client_key\":\"" + key + "\"}", "", ""},
+        {"{\"userid\":\"7\",\"client_key\":\"" + key + "\",\"x\":1}", "", ""},
+    };
+    for (const auto& c : cases) {
+        put(c.text);
+        EXPECT_EQ(prefs.readDeviceId(), c.id) << c.text;
+        EXPECT_EQ(prefs.readClientKey(), c.key) << c.text;
+    }
 }
 
 TEST_F(PrefsFileTest, InvalidIdsAreNeverWritten) {

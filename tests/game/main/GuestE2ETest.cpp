@@ -93,13 +93,18 @@ TEST(GuestE2E, AGuestRegistersAndIsFoundAgainOnTheSecondRun) {
     EXPECT_EQ(server.get("/testing/json/orl_get_device_userid.php?device_id=" + id), id + "#Guest");
     // The start-up data were asked for with the identity fields and answered
     // for that account: the hand-over ran.
-    EXPECT_NE(first.log.find("send : load_user_data.php user_id=" + id + "&client_key=null"), std::string::npos)
-        << first.log;
+    EXPECT_NE(first.log.find("send : load_user_data.php user_id=" + id), std::string::npos) << first.log;
+    // The guest's secret, kept beside the id, went with the requests (the
+    // server takes none without it) and stays out of the trace log.
+    std::string key = prefs.readClientKey();
+    ASSERT_EQ(key.size(), 32u) << readFile(prefs.path());
+    EXPECT_EQ(first.log.find(key), std::string::npos);
     EXPECT_GT(first.accountId, 0);
     EXPECT_TRUE(first.handedOver);
 
     RunOutcome second = runGame(server.url(), storage);
     EXPECT_EQ(prefs.readDeviceId(), id);
+    EXPECT_EQ(prefs.readClientKey(), key);
     EXPECT_EQ(second.deviceId, id);
     EXPECT_EQ(second.accountId, first.accountId);
     EXPECT_TRUE(second.handedOver);

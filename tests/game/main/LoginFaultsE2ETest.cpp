@@ -151,7 +151,7 @@ TEST(LoginFaultsE2E, NamesTheServerOnceRefusedGoThrough) {
     {
         std::ifstream in(std::string(SV_SOURCE_DIR) + "/config/settings.json");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto at = text.find("\"social.accessToken\"");
+        auto at = text.find("\"social.tokenSecret\"");
         ASSERT_NE(at, std::string::npos);
         text.insert(at, "\"social.graphFile\": \"" + graph.string() + "\", ");
         std::ofstream(settings) << text;

@@ -2,14 +2,18 @@
 
 #include "data/DataManager.h"
 #include "display/TextField.h"
+#include "main/ClientKey.h"
 #include "main/GameState.h"
 #include "main/LoginPopup.h"
+#include "main/PrefsFile.h"
 
 #include <algorithm>
 #include <sys/stat.h>
 
 using game::DataManager;
+using game::ClientKey;
 using game::Main;
+using game::PrefsFile;
 
 namespace {
 
@@ -77,8 +81,11 @@ TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
     ASSERT_EQ(id.size(), 7u + 16u) << id;
     EXPECT_EQ(id.substr(0, 7), "5097345");
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    EXPECT_EQ(prefsText(), "{\"userid\":\"" + id + "\"}");
-    EXPECT_EQ(prefsMode(), 0600u) << "the guest's only credential is the owner's alone";
+    // The guest's secret is made with the id and kept beside it.
+    std::string key = PrefsFile(game::Services::getInstance().storageFolder).readClientKey();
+    EXPECT_TRUE(ClientKey::isValid(key)) << prefsText();
+    EXPECT_EQ(prefsText(), "{\"client_key\":\"" + key + "\",\"userid\":\"" + id + "\"}");
+    EXPECT_EQ(prefsMode(), 0600u) << "the guest's credential is the owner's alone";
 
     auto insert = requestsTo("orl_deviceid_insert.php")[0];
     EXPECT_EQ(insert.method, "GET");
@@ -91,6 +98,11 @@ TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
     EXPECT_EQ(DataManager::user_id, id);
     EXPECT_EQ(field(requestsTo("load_user_data.php")[0], "user_id"), id);
     EXPECT_EQ(field(requestsTo("load_user_data.php")[0], "session"), "null");
+    // It goes with the registration and every request, and never into the trace log.
+    EXPECT_EQ(field(insert, "client_key"), key);
+    for (const char* script : {"load_user_data.php", "orlenz.php"})
+        EXPECT_EQ(field(requestsTo(script)[0], "client_key"), key) << script;
+    EXPECT_FALSE(traced(key));
     EXPECT_EQ(countOf("orl_name_update.php"), 0u);
     EXPECT_LT(indexInTrace("send : orlenz.php"), indexInTrace("send : load_user_data.php"));
     EXPECT_TRUE(busy());
@@ -116,7 +128,29 @@ TEST_F(LoginTest, AReturningGuestKeepsItsDeviceIdAndIsRenamed) {
     ASSERT_TRUE(pump([&] { return countOf("orl_user_update.php") == 1 && countOf("orlenz.php") == 1; }));
     EXPECT_FALSE(main->bNewUser);
     EXPECT_EQ(main->iUserId, "777");
-    EXPECT_EQ(prefsText(), "{\"userid\":\"777\"}");
+    // A file from before secrets were kept gets one: its first request makes it the guest's.
+    std::string key = PrefsFile(game::Services::getInstance().storageFolder).readClientKey();
+    ASSERT_TRUE(ClientKey::isValid(key)) << prefsText();
+    EXPECT_EQ(prefsText(), "{\"client_key\":\"" + key + "\",\"userid\":\"777\"}");
+    EXPECT_EQ(field(rename, "client_key"), key);
+    EXPECT_EQ(field(requestsTo("orl_deviceid_insert.php")[0], "client_key"), key);
+    EXPECT_EQ(field(requestsTo("orl_user_update.php")[0], "client_key"), key);
+}
+
+TEST_F(LoginTest, AGuestsSecretIsKeptAndSentWithTheAccountScripts) {
+    const std::string key = "00112233445566778899aabbccddeeff";
+    writePrefs("{\"userid\":\"778\",\"client_key\":\"" + key + "\"}");
+    server.reply(json("orl_get_device_userid.php"), {200, "778#Bo"});
+    server.reply(json("orl_deviceid_insert.php"), {200, "0"});
+    main = startMain();
+    enter();
+    EXPECT_EQ(field(requestsTo("orl_get_device_userid.php")[0], "client_key"), key);
+    click("mc_Fb_pop.btnPlayguest");
+    ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1 && countOf("orl_name_update.php") == 1; }));
+    for (const char* script : {"orl_deviceid_insert.php", "orl_name_update.php", "load_user_data.php"})
+        EXPECT_EQ(field(requestsTo(script)[0], "client_key"), key) << script;
+    EXPECT_EQ(PrefsFile(game::Services::getInstance().storageFolder).readClientKey(), key) << "the same secret";
+    EXPECT_FALSE(traced(key));
 }
 
 TEST_F(LoginTest, AnUnreadablePrefsFileIsReplacedByANewId) {
@@ -127,7 +161,9 @@ TEST_F(LoginTest, AnUnreadablePrefsFileIsReplacedByANewId) {
     click("mc_Fb_pop.btnPlayguest");
     ASSERT_TRUE(pump([&] { return countOf("orl_deviceid_insert.php") == 1; }));
     std::string id = field(requestsTo("orl_deviceid_insert.php")[0], "device_id");
-    EXPECT_EQ(prefsText(), "{\"userid\":\"" + id + "\"}");
+    std::string key = field(requestsTo("orl_deviceid_insert.php")[0], "client_key");
+    EXPECT_TRUE(ClientKey::isValid(key));
+    EXPECT_EQ(prefsText(), "{\"client_key\":\"" + key + "\",\"userid\":\"" + id + "\"}");
 }
 
 struct NameCase {
@@ -465,6 +501,14 @@ TEST_F(LoginTest, SocialNetworkRoads) {
             if (*c.signUp) {
                 auto signUp = requestsTo(c.signUp).back();
                 EXPECT_EQ(field(signUp, "device_id"), "777");
+                // Only the upgrade of the device's guest carries its secret.
+                std::string key = PrefsFile(game::Services::getInstance().storageFolder).readClientKey();
+                if (std::string(c.signUp) == "orl_user_fb_update.php") {
+                    EXPECT_TRUE(ClientKey::isValid(key));
+                    EXPECT_EQ(field(signUp, "client_key"), key);
+                } else {
+                    EXPECT_EQ(field(signUp, "client_key"), "null");
+                }
                 EXPECT_EQ(field(signUp, "sessionKey"), token);
                 EXPECT_EQ(field(signUp, "language"), "en");
                 EXPECT_EQ(field(signUp, "country"), "GB");
@@ -479,7 +523,8 @@ TEST_F(LoginTest, SocialNetworkRoads) {
         EXPECT_EQ(game::Tracer::getOutput().find("ann@example.com"), std::string::npos);
         EXPECT_EQ(game::Tracer::getOutput().find("ann%40example.com"), std::string::npos);
         EXPECT_EQ(game::Tracer::getOutput().find("1990"), std::string::npos);
-        EXPECT_EQ(prefsText(), "{\"userid\":\"777\"}");
+        EXPECT_EQ(PrefsFile(game::Services::getInstance().storageFolder).readDeviceId(), "777");
+        EXPECT_EQ(prefsText().find(token), std::string::npos);
     }
 }
 

@@ -19,11 +19,14 @@ namespace gametest {
 class LiveReplies : public ::testing::Test {
 protected:
     static inline const std::string kGuest = "rec0test0guest";
+    // The guest's secret, as the client keeps it in prefs.conf.
+    static inline const std::string kGuestKey = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
     static ServerProcess& server() {
         static std::unique_ptr<ServerProcess> s = [] {
             auto made = std::make_unique<ServerProcess>(":memory:");
-            made->get("/testing/json/orl_deviceid_insert.php?device_id=" + kGuest + "&name=Rec%20Guest");
+            made->get("/testing/json/orl_deviceid_insert.php?device_id=" + kGuest + "&name=Rec%20Guest&client_key=" +
+                      kGuestKey);
             return made;
         }();
         return *s;
@@ -32,7 +35,7 @@ protected:
     // A post carrying the guest's identity fields and `extra`.
     static std::string post(const std::string& path, httplib::Params extra = {}) {
         extra.emplace("user_id", kGuest);
-        extra.emplace("client_key", "null");
+        extra.emplace("client_key", kGuestKey);
         extra.emplace("session", "null");
         return server().post(path, extra);
     }

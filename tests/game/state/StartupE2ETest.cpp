@@ -39,6 +39,7 @@ using gametest::SqliteFile;
 namespace {
 
 constexpr const char* kPlayer = "e2e0returning0ada";
+constexpr const char* kPlayerKey = "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf";
 constexpr double kDayMs = 86400000.0;
 
 std::int64_t nowMs() {
@@ -57,7 +58,8 @@ protected:
         {
             // The server makes its schema and seed; the player signs up as a guest.
             gametest::ServerProcess first(db);
-            first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) + "&name=Ada%20Lane");
+            first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) +
+                      "&name=Ada%20Lane&client_key=" + kPlayerKey);
         }
         shapePlayer();
         server = std::make_unique<gametest::ServerProcess>(db, false);
@@ -148,6 +150,7 @@ protected:
         game::UserData::install();
         auto dm = game::DataManager::create(game::Main::getInstance());
         game::DataManager::user_id = kPlayer;
+        dm->client_key = kPlayerKey;
         dm->process_teams();
         dm->get_user_data_FirstTime();
         ASSERT_TRUE(svtest::waitForReplies(*loop, *http, [] { return game::StartupData::getInstance().bUserDataLoaded; },

@@ -146,7 +146,8 @@ TEST_F(StartupFetches, FreeOfferOverTheWire) {
     auto offer = requestsTo("orl_freeoffer.php");
     ASSERT_EQ(offer.size(), 1u);
     EXPECT_EQ(field(offer[0], "user_id"), "guest-42");
-    EXPECT_FALSE(hasField(offer[0], "client_key")) << "the free offer posts user_id alone";
+    EXPECT_EQ(field(offer[0], "client_key"), "null") << "user_id and the guest's secret (none here)";
+    EXPECT_FALSE(hasField(offer[0], "session"));
     ASSERT_TRUE(game::StartupRequests::free_item());
     EXPECT_EQ(game::StartupRequests::free_item()->category, "scarf");
     EXPECT_TRUE(game::UserData::getInstance()->daily_sponsored_item);

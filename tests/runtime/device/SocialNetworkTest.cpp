@@ -77,6 +77,7 @@ TEST_F(SocialNetworkTest, LoginAnswersBySettingAndLater) {
 TEST_F(SocialNetworkTest, TheTokenComesFromTheSharedSettingThenTheEnvironment) {
     const char* old = std::getenv("STYLVANE_SOCIAL_TOKEN");
     std::string saved = old ? old : "";
+    ::unsetenv("STYLVANE_SOCIAL_SECRET");
     settings->erase("social.accessToken");
     ::setenv("STYLVANE_SOCIAL_TOKEN", "from-env", 1);
     logIn();
@@ -91,6 +92,48 @@ TEST_F(SocialNetworkTest, TheTokenComesFromTheSharedSettingThenTheEnvironment) {
     EXPECT_TRUE(journal->contains("no access token is configured"));
     if (old) ::setenv("STYLVANE_SOCIAL_TOKEN", saved.c_str(), 1);
     EXPECT_FALSE(journal->contains("from-env"));
+}
+
+// Without a fixed token, the stand-in issues each player a token of its
+// own from the settings secret and the graph's "me" id, the way the local
+// game server checks it.
+TEST_F(SocialNetworkTest, EachPlayerGetsATokenOfItsOwnFromTheSettingsSecret) {
+    const char* oldToken = std::getenv("STYLVANE_SOCIAL_TOKEN");
+    const char* oldSecret = std::getenv("STYLVANE_SOCIAL_SECRET");
+    std::string savedToken = oldToken ? oldToken : "", savedSecret = oldSecret ? oldSecret : "";
+    ::unsetenv("STYLVANE_SOCIAL_TOKEN");
+    ::unsetenv("STYLVANE_SOCIAL_SECRET");
+    settings->erase("social.accessToken");
+    settings->set("social.tokenSecret", "local-secret");
+    EXPECT_EQ(rt::SocialNetwork::tokenFor("local-secret", "100000000001001"),
+              "7eeaedc7da5238c28d3f0d9eee9c213ccb946d54a793de1120132a64e2da475e");
+    struct Case {
+        const char* me;
+        std::string token; // "" for a refused login
+    } cases[] = {
+        {R"({"id": "100000000001001", "name": "Ann"})", rt::SocialNetwork::tokenFor("local-secret", "100000000001001")},
+        {R"({"id": 100000000001002})", rt::SocialNetwork::tokenFor("local-secret", "100000000001002")},
+        {R"({"name": "nobody"})", ""},
+    };
+    EXPECT_NE(cases[0].token, cases[1].token);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.me);
+        sn.logOut();
+        ASSERT_TRUE(rt::Files::write(dir / "graph.json", std::string(R"({"me": )") + c.me + "}"));
+        sn.logInWithReadPermissions({"public_profile"}, nullptr);
+        loop.advance(0);
+        EXPECT_EQ(sn.isLoggedIn(), !c.token.empty());
+        EXPECT_EQ(sn.accessToken(), c.token);
+    }
+    EXPECT_FALSE(journal->contains(cases[0].token));
+    ::setenv("STYLVANE_SOCIAL_SECRET", "env-secret", 1);
+    settings->erase("social.tokenSecret");
+    ASSERT_TRUE(rt::Files::write(dir / "graph.json", R"({"me": {"id": "5"}})"));
+    logIn();
+    EXPECT_EQ(sn.accessToken(), rt::SocialNetwork::tokenFor("env-secret", "5"));
+    ::unsetenv("STYLVANE_SOCIAL_SECRET");
+    if (oldToken) ::setenv("STYLVANE_SOCIAL_TOKEN", savedToken.c_str(), 1);
+    if (oldSecret) ::setenv("STYLVANE_SOCIAL_SECRET", savedSecret.c_str(), 1);
 }
 
 TEST_F(SocialNetworkTest, GraphRequestsAreAnsweredFromTheProfileFile) {
