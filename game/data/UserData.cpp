@@ -6,6 +6,7 @@
 
 #include "avatar/DressingRoom.h"
 #include "main/HandOver.h"
+#include "main/Main.h"
 #include "core/Loop.h"
 #include "data/ClosetReader.h"
 #include "data/CookieManager.h"
@@ -17,6 +18,7 @@
 #include "user_boutique/CleanupController.h"
 #include "util/Tracer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -284,12 +286,129 @@ void UserData::init() {
 void UserData::check_initial_fcash_drop() {
     if (!shopping_welcome || visits != 2) return;
     shopping_welcome = false;
-    if (hooks.dropCashPellets) hooks.dropCashPellets(4, Constants::STARTING_CASH / 4, 1.5);
-    else Tracer::out("UserData > check_initial_fcash_drop : the reward pellets are not part of this build yet");
+    for (int i = 0; i < 4; ++i) cashPellet(Constants::STARTING_CASH / 4, 1.5);
+    pelletSound();
     if (!Tracker::first_time_shopping_welcome) {
         Tracker::first_time_shopping_welcome = true;
         sendTrack("shopping_welcome", "first_time");
     }
+}
+
+// --- balances ---
+
+void UserData::cashPellet(std::int64_t amount, double scale) {
+    if (hooks.makeCashPellet) hooks.makeCashPellet(amount, scale);
+    else Tracer::out("UserData > a pellet of " + std::to_string(amount) + " ZuzadivIder has no pellets in this build");
+}
+
+void UserData::pelletSound() { runHook(hooks.playPelletDrop, "the pellet sound"); }
+
+void UserData::checked_user_balances(std::int64_t p, std::int64_t l, std::int64_t c, std::int64_t m) {
+    p = loose::amount(p);
+    l = loose::amount(l);
+    c = loose::amount(c);
+    m = loose::amount(m);
+    // 1. What was granted and not yet collected stays held back.
+    std::int64_t heldBack = actual_fcash - fcash;
+    fcash = c - heldBack;
+    // 2. The level-up reward: only the rise since the previous report is new;
+    // a rise an earlier report reported is already held back.
+    std::int64_t rise = l - actual_level;
+    actual_level = l;
+    if (rise > 0 && actual_level > level) fcash -= Constants::LEVEL_UP_REWARD * std::min(rise, actual_level - level);
+    auto top = TopMenu_right::getInstance();
+    if (m > 0) {
+        // 3. Mini level-ups pay their ZuzadivIder and the points gained through the controller.
+        actual_mini_level += m;
+        fcash -= m * Constants::MINI_LEVEL_REWARD;
+        std::int64_t pointsReward = 0;
+        if (pending_points_purchase) {
+            pending_points_purchase = false;
+            points = p;
+            actual_points = p;
+            check_mini_level_up();
+            check_level_up();
+            top->display_points_level(points, level);
+        } else {
+            pointsReward = std::max<std::int64_t>(0, p - actual_points);
+        }
+        if (hooks.miniLevelReward) hooks.miniLevelReward(m, pointsReward);
+        else Tracer::out("UserData > the mini-level controller is not part of this build yet");
+        pending_points_reward = 0;
+    } else {
+        // 4.
+        check_level_up();
+        if (pending_points_reward > 0) {
+            points = p - pending_points_reward;
+            if (hooks.makePointsPellet) hooks.makePointsPellet(pending_points_reward);
+            else Tracer::out("UserData > a points pellet has no pellets in this build");
+            pelletSound();
+            pending_points_reward = 0;
+        } else {
+            points = p;
+            top->display_points_level(points, level);
+        }
+    }
+    // 5.
+    if (pending_fcash_reward > 0) {
+        cashPellet(pending_fcash_reward, pending_fcash_reward >= 500 ? 2 : 1);
+        pelletSound();
+        fcash -= pending_fcash_reward;
+        pending_fcash_reward = 0;
+    }
+    // 6, 7.
+    top->display_coins(fcash);
+    actual_fcash = c;
+    actual_points = p;
+}
+
+void UserData::add_cash(std::int64_t n) {
+    fcash = std::min(fcash + loose::amount(n), actual_fcash);
+    TopMenu_right::getInstance()->display_coins(fcash);
+}
+
+void UserData::add_points(std::int64_t n) {
+    points = std::min(points + loose::amount(n), actual_points);
+    check_level_up();
+    check_mini_level_up();
+    TopMenu_right::getInstance()->display_points_level(points, level);
+}
+
+std::string UserData::level_popup_key(std::int64_t l) {
+    if (l == Constants::PARIS_LEVEL) return Pop_Up::LEVEL_PARIS;
+    if (l >= 3 && l <= 9) return "level_" + std::to_string(l);
+    return Pop_Up::LEVEL_UP;
+}
+
+void UserData::check_level_up() {
+    if (level >= actual_level) return;
+    std::int64_t gain = actual_level - level;
+    level = actual_level;
+    if (level != 1) Pop_Up::getInstance()->display_popup(level_popup_key(level));
+    runHook(hooks.userLeveled, "the runway's level-up");
+    cashPellet(Constants::LEVEL_UP_REWARD * gain, 1);
+    pelletSound();
+}
+
+void UserData::check_mini_level_up() {
+    if (mini_level >= actual_mini_level) return;
+    mini_level = actual_mini_level;
+    auto main = Main::getInstance();
+    std::string section = main ? main->current_section : std::string();
+    if (section == "boutique" || section == "boutique_visit" || section == "my_boutique")
+        runHook(hooks.updateShopLocks, "the boutique directory's locks");
+}
+
+bool UserData::check_show_3_day_reward() {
+    if (visits_today != 1) return false;
+    Pop_Up::getInstance()->display_popup(Pop_Up::THREE_DAY_REWARD);
+    return true;
+}
+
+void UserData::show_best_dressed() {
+    pending_fcash_reward = Constants::BEST_DRESSED_REWARD;
+    runHook(hooks.checkUserBalances, "the balance request");
+    Pop_Up::getInstance()->display_popup(Pop_Up::BEST_DRESSED_LIST);
 }
 
 // --- the A-List ---
