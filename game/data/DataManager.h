@@ -138,6 +138,20 @@ public:
     void save_user_default_avatar(const std::string& items, const std::string& style,
                                   const std::optional<std::string>& pet_items = std::nullopt);
 
+    // --- balances and rewards (see RewardRequests) ---
+    // "get_user_balances.php": the report goes to UserData::checked_user_balances.
+    void check_user_balances();
+    // "credit_user.php" with `reason`, and `credit_amount` unless `amount` is -1;
+    // the credited amount becomes the pending reward, then the balances are asked for.
+    void credit_user(const std::string& reason, std::int64_t amount = -1);
+    // "earn_experience.php" with `code`; `reward` points become the pending reward.
+    void earn_experience(std::int64_t code, std::int64_t reward);
+    // The Fast Pass: "buy_points.php" with `points` (nothing is posted for 0
+    // or less). Only a body reading 0 is a bought Fast Pass.
+    void buy_points(std::int64_t points);
+    // "show_like_button.php": the like reward.
+    void show_like_button();
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "events/Tracker.h"
 #include "main/MainViewController.h"
+#include "sound/SoundEffectManager.h"
 #include "ui/Notification.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
@@ -72,6 +73,10 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
     hooks.showFreeItemBtn = [] {
         if (auto view = MainViewController::getInstance()) view->show_free_item_btn();
+    };
+    hooks.playPelletDrop = [] { SoundEffectManager::getInstance().play_pellet_drop(); };
+    hooks.checkUserBalances = [] {
+        if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
 }
 
