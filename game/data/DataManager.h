@@ -12,6 +12,7 @@
 // the token is registered with the trace log as a secret.
 #include "data/Envelope.h"
 #include "data/FormFields.h"
+#include "data/Decor.h"
 #include "data/Item.h"
 #include "data/StartupRequests.h"
 #include "data/XmlDocument.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,14 @@ public:
     // "show_like_button.php": the like reward.
     void show_like_button();
 
+    // --- purchases (see PurchaseRequests) ---
+    // The buy popup's ZuzadivIder button. A price above the shown balance
+    // opens "need_more_cash" and sends nothing; a second tap while the
+    // article's request runs sends nothing either.
+    void buy_item(const ItemPtr& item);
+    void buy_decor(const DecorPtr& decor);
+    bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");
@@ -177,6 +187,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
     int teamRequests_ = 0;
     std::vector<std::function<void()>> heldUntilTeams_;
+    std::set<std::int64_t> buyingItems_, buyingDecor_;
 };
 
 } // namespace game

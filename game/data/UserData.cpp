@@ -411,6 +411,84 @@ void UserData::show_best_dressed() {
     Pop_Up::getInstance()->display_popup(Pop_Up::BEST_DRESSED_LIST);
 }
 
+// --- purchases ---
+
+void UserData::buy_item(const ItemPtr& item) {
+    if (!item) return;
+    pending_purchase = item;
+    if (owns(item) || level >= item->level) Pop_Up::getInstance()->display_popup(Pop_Up::BUY_ITEM, {item});
+    else Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_TOO_LOW, {std::string("item"), item});
+}
+
+void UserData::buy_decor(const DecorPtr& decor) {
+    if (!decor) return;
+    pending_purchase = decor;
+    if (level >= decor->level) Pop_Up::getInstance()->display_popup(Pop_Up::BUY_ITEM, {decor});
+    else Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_TOO_LOW, {std::string("item"), decor});
+}
+
+void UserData::do_item_purchase(const ItemPtr& item) {
+    if (!item) return;
+    add_to_closet(item);
+    runHook(hooks.checkUserBalances, "the balance request");
+    if (hooks.itemPurchased) hooks.itemPurchased(item);
+    else Tracer::out("UserData > do_item_purchase : no screen of this build hears of item " + std::to_string(item->id));
+    if (pending_purchase == item) pending_purchase.reset();
+}
+
+void UserData::complete_decor_purchase(const DecorPtr& decor, std::int64_t userDecorId) {
+    if (!decor) return;
+    auto piece = add_to_decor_inventory(decor, userDecorId);
+    auto main = Main::getInstance();
+    if (main && main->current_section == "my_boutique") {
+        if (hooks.decorPurchased) hooks.decorPurchased(piece);
+        else Tracer::out("UserData > complete_decor_purchase : the boutique editor is not part of this build yet");
+    }
+    if (pending_purchase == decor) pending_purchase.reset();
+}
+
+std::shared_ptr<UserDecor> UserData::add_to_decor_inventory(const DecorPtr& decor, std::int64_t userDecorId) {
+    auto piece = std::make_shared<UserDecor>();
+    piece->id = userDecorId;
+    piece->floor = 0;
+    auto [it, added] = decor_inventory.emplace(decor->id, decor);
+    if (!it->second) it->second = decor;
+    it->second->addInstance(piece);
+    return piece;
+}
+
+void UserData::add_to_closet(const ItemPtr& item) {
+    if (!item) return;
+    if (!closet) closet = std::vector<ItemPtr>();
+    if (owns_id(item->id)) {
+        Tracer::out("UserData > add_to_closet : item " + std::to_string(item->id) + " is already in the closet");
+        return;
+    }
+    closet->push_back(item);
+    DressingRoom::sort_item(item);
+}
+
+bool UserData::owns(const std::shared_ptr<PurchasableObject>& po) const {
+    if (!po) return false;
+    if (std::dynamic_pointer_cast<Item>(po)) return owns_id(po->id);
+    return owns_decor_id(po->id);
+}
+
+bool UserData::owns_id(std::int64_t id) const {
+    if (!closet) return false;
+    for (const auto& i : *closet)
+        if (i && i->id == id) return true;
+    return false;
+}
+
+bool UserData::owns_decor_id(std::int64_t id) const { return decor_inventory.count(id) > 0; }
+
+void UserData::reward_free_item() {
+    daily_sponsored_item = false;
+    auto dm = DataManager::getInstance();
+    if (auto item = dm ? dm->free_item() : nullptr) add_to_closet(item);
+}
+
 // --- the A-List ---
 
 const std::vector<FriendPtr>& UserData::process_a_list_json(const rt::JsonValue& data) {

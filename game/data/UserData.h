@@ -23,6 +23,7 @@
 #include "data/JsonValue.h"
 #include "data/PurchasableObject.h"
 #include "data/Team.h"
+#include "data/UserDecor.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,10 @@ public:
         std::function<void()> userLeveled;                                           // user_leveled of Runway
         std::function<void()> updateShopLocks;                                       // the boutique directory's locks
         std::function<void()> checkUserBalances;                                     // the balance request
+        // The screen that asked for a purchase hears of it (the shop, the photo studio, the wardrobe panel).
+        std::function<void(const ItemPtr& item)> itemPurchased;
+        // handle_decor_purchase of the boutique editor, in My Boutique.
+        std::function<void(const std::shared_ptr<UserDecor>& piece)> decorPurchased;
     };
 
     static std::shared_ptr<UserData> getInstance();
@@ -149,6 +154,26 @@ public:
     void show_best_dressed();
     // The popup key of a level reached.
     static std::string level_popup_key(std::int64_t level);
+
+    // --- purchases ---
+    // Keeps the article as the pending purchase and opens its buy popup, or
+    // the Fast Pass offer when the player's level is too low (an owned item
+    // opens the buy popup whatever its level).
+    void buy_item(const ItemPtr& item);
+    void buy_decor(const DecorPtr& decor);
+    // The server sold `item`: it goes into the closet and the balances are
+    // asked for. The item filed is the one the reply answered, whatever buy
+    // popup opened since; the pending purchase is cleared when it is that item.
+    void do_item_purchase(const ItemPtr& item);
+    void complete_decor_purchase(const DecorPtr& decor, std::int64_t userDecorId);
+    // One owned instance more of the article (the one record kept per id); answers it.
+    std::shared_ptr<UserDecor> add_to_decor_inventory(const DecorPtr& decor, std::int64_t userDecorId);
+    // Appends an item not already there and files it in the dressing room.
+    void add_to_closet(const ItemPtr& item);
+    bool owns(const std::shared_ptr<PurchasableObject>& po) const;
+    bool owns_id(std::int64_t id) const;
+    bool owns_decor_id(std::int64_t id) const;
+    void reward_free_item();
 
     // The A-List roster: vip_points, a_list and a_list_ids, then the friend
     // split. Answers the new list.
