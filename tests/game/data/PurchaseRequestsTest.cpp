@@ -1,7 +1,7 @@
 // Buying items and decor against a loopback server: the price check on the
 // shown balance, what is posted, each form of reply, a double tap, and the
 // closet and decor inventory afterwards.
-#include "common/GameFixture.h"
+#include "data/PlayerRequestsFixture.h"
 
 #include "avatar/DressingRoom.h"
 #include "data/DataManager.h"
@@ -37,38 +37,17 @@ game::DecorPtr decor(std::int64_t id, std::int64_t price) {
     return d;
 }
 
-class Purchases : public gametest::GameFixture {
+class Purchases : public gametest::PlayerRequestsFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        Constants::createMainConstants("/", false);
-        main = game::Main::getInstance();
-        dm = DataManager::create(main);
-        DataManager::user_id = "u1";
-        UserData::resetForTests();
-        game::Pop_Up::resetForTests();
-        ud = UserData::getInstance();
+        PlayerRequestsFixture::SetUp();
         ud->fcash = ud->actual_fcash = 100;
         ud->level = ud->actual_level = 3;
         ud->points = 2500;
         ud->closet = std::vector<game::ItemPtr>();
-        ud->hooks.makeCashPellet = [](std::int64_t, double) {};
-        game::Neighbours::get().alert = [this](const std::string& t) { alerts.push_back(t); };
         game::Neighbours::get().visitedBoutiqueOwner = [] { return std::string("owner7"); };
         game::Neighbours::get().queueMyBoutiqueStart = [] {};
         server.reply(json("get_user_balances.php"), {200, R"({"status":-1})"});
-    }
-    void TearDown() override {
-        game::Neighbours::get().resetForTests();
-        game::Pop_Up::resetForTests();
-        UserData::resetForTests();
-        GameFixture::TearDown();
-    }
-    static std::string svc(const std::string& script) { return "/testing/protected/services_ipad/" + script; }
-    std::vector<std::string> popups() const {
-        std::vector<std::string> keys;
-        for (const auto& r : game::Pop_Up::getInstance()->pending_popups) keys.push_back(r.type);
-        return keys;
     }
     // Sends one purchase and waits for its reply to be handled.
     void buyAndWait(const game::ItemPtr& i) {
@@ -77,11 +56,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return countOf("buy_item.php") == n + 1 && !dm->buying(i->id, false); }));
         settle();
     }
-
-    std::shared_ptr<game::Main> main;
-    std::shared_ptr<DataManager> dm;
-    std::shared_ptr<UserData> ud;
-    std::vector<std::string> alerts;
 };
 
 TEST_F(Purchases, APriceUpToTheShownBalanceIsSentAndOneAboveIsNot) {

@@ -1,6 +1,6 @@
 // The balance, reward and Fast Pass requests against a loopback server:
 // what each posts, and what each reply leaves in the player's state.
-#include "common/GameFixture.h"
+#include "data/PlayerRequestsFixture.h"
 
 #include "data/DataManager.h"
 #include "data/Errors.h"
@@ -16,40 +16,7 @@ using game::UserData;
 
 namespace {
 
-class RewardRequests : public gametest::GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        Constants::createMainConstants("/", false);
-        main = game::Main::getInstance();
-        dm = DataManager::create(main);
-        DataManager::user_id = "u1";
-        UserData::resetForTests();
-        game::Pop_Up::resetForTests();
-        ud = UserData::getInstance();
-        ud->hooks.makeCashPellet = [this](std::int64_t a, double) { cashPellets.push_back(a); };
-        ud->hooks.playPelletDrop = [] {};
-        game::Neighbours::get().alert = [this](const std::string& t) { alerts.push_back(t); };
-    }
-    void TearDown() override {
-        game::Neighbours::get().resetForTests();
-        game::Pop_Up::resetForTests();
-        UserData::resetForTests();
-        GameFixture::TearDown();
-    }
-    static std::string svc(const std::string& script) { return "/testing/protected/services_ipad/" + script; }
-    std::vector<std::string> popups() const {
-        std::vector<std::string> keys;
-        for (const auto& r : game::Pop_Up::getInstance()->pending_popups) keys.push_back(r.type);
-        return keys;
-    }
-
-    std::shared_ptr<game::Main> main;
-    std::shared_ptr<DataManager> dm;
-    std::shared_ptr<UserData> ud;
-    std::vector<std::int64_t> cashPellets;
-    std::vector<std::string> alerts;
-};
+class RewardRequests : public gametest::PlayerRequestsFixture {};
 
 TEST_F(RewardRequests, CreditSendsItsAmountOnlyWhenGivenAndPaysTheCreditOutAsAPellet) {
     server.reply(svc("credit_user.php"), {200, R"({"status":0,"data":{"credit_amount":"50"}})"});

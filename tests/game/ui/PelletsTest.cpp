@@ -1,8 +1,7 @@
 // Reward pellets in the shell's game-element layer on a manual clock: taps
 // and expiry credit once, the floating text, the flight, the drop points,
 // and the mini-level payout that waits for the popups to close.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "ui/ShellViewFixture.h"
 
 #include "art/ArtPackage.h"
 #include "data/UserData.h"
@@ -33,30 +32,16 @@ using nlohmann::json;
 
 std::shared_ptr<const rt::ArtPackage> gameAssets() {
     json dot = {{"type", "shape"}, {"graphics", json::array({{{"op", "rect"}, {"x", -10}, {"y", -10}, {"width", 20}, {"height", 20}}})}};
-    json symbols = {{"dot", dot}, {"main", {{"type", "clip"}}}};
-    for (const char* n : {"pellet_fcash", "pellet_xp", "plus_one", "popup"})
+    json symbols = {{"dot", dot}};
+    for (const char* n : {"pellet_fcash", "pellet_xp", "plus_one"})
         symbols[n] = {{"type", "clip"}, {"frames", json::array({{{"children", json::array({{{"symbol", "dot"}}})}}})}};
-    json pkg = {{"format", "svart"}, {"version", 1}, {"root", "main"}, {"symbols", symbols}};
-    std::string text = pkg.dump();
-    std::string error;
-    auto p = rt::ArtPackage::parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "test", &error);
-    EXPECT_TRUE(p) << error;
-    return p;
+    return gametest::packageOf(symbols);
 }
 
-class Pellets : public gametest::GameFixture {
+class Pellets : public gametest::ShellViewFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        game::Services::getInstance().artFolder = art.path();
-        game::Constants::createMainConstants();
-        art.package("preloader_1_20", "#FF0000", {"preLoaderClip"});
-        main = game::Main::getInstance();
-        view = MainViewController::create(main);
-        main->view = view;
-        view->init();
-        drain();
-        view->hide_preloader();
+        ShellViewFixture::SetUp();
         view->game_assets_loaded(gameAssets());
         main->current_section = "city";
         game::UserData::resetForTests();
@@ -75,18 +60,11 @@ protected:
         game::UserData::resetForTests();
         GameFixture::TearDown();
     }
-    void drain() {
-        for (int i = 0; i < 5; ++i) loop->drain();
-    }
     void run(double ms) {
         for (double t = 0; t < ms; t += 50) {
             loop->advance(50);
             drain();
         }
-    }
-    static void tap(const std::shared_ptr<rt::DisplayObject>& o) {
-        rt::MouseEvent e(rt::MouseEvent::CLICK, false, 0, 0);
-        o->dispatchEvent(e);
     }
     // The pellets and texts now in the game-element layer.
     std::vector<std::shared_ptr<rt::DisplayObject>> layer() const {
@@ -101,9 +79,6 @@ protected:
         return out;
     }
 
-    gametest::ArtFolder art;
-    std::shared_ptr<game::Main> main;
-    std::shared_ptr<MainViewController> view;
     std::shared_ptr<game::UserData> user;
 };
 

@@ -1,7 +1,6 @@
 // The popup manager, the notice queue and the right top bar on a manual
 // clock, with the shell's layers and small packages written by the test.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "ui/ShellViewFixture.h"
 
 #include "art/ArtPackage.h"
 #include "data/UserData.h"
@@ -42,32 +41,14 @@ std::shared_ptr<const rt::ArtPackage> clips(const std::vector<std::string>& name
         if (withClose) kids.push_back({{"symbol", "btn"}, {"name", "close_mc"}});
         symbols[n] = {{"type", "clip"}, {"frames", json::array({{{"children", kids}}})}};
     }
-    symbols["main"] = {{"type", "clip"}};
-    json pkg = {{"format", "svart"}, {"version", 1}, {"root", "main"}, {"symbols", symbols}};
-    std::string error;
-    std::string text = pkg.dump();
-    auto p = rt::ArtPackage::parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "test", &error);
-    EXPECT_TRUE(p) << error;
-    return p;
+    return gametest::packageOf(symbols);
 }
 
-class UiTest : public gametest::GameFixture {
+class UiTest : public gametest::ShellViewFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        game::Services::getInstance().artFolder = art.path();
-        game::Constants::createMainConstants();
-        art.package("preloader_1_20", "#FF0000", {"preLoaderClip"});
-        main = game::Main::getInstance();
-        view = MainViewController::create(main);
-        main->view = view;
-        view->init();
-        drain();
-        view->hide_preloader();
+        ShellViewFixture::SetUp();
         view->addEventListener(MainViewController::CLOSED_POPUP, [this](rt::Event&) { ++closedPopups; });
-    }
-    void drain() {
-        for (int i = 0; i < 5; ++i) loop->drain();
     }
     void run(double ms) {
         loop->advance(ms);
@@ -78,14 +59,6 @@ protected:
         for (auto& c : layer->children()) n.push_back(c->name());
         return n;
     }
-    static void tap(const std::shared_ptr<rt::DisplayObject>& o) {
-        rt::MouseEvent e(rt::MouseEvent::CLICK, false, 0, 0);
-        o->dispatchEvent(e);
-    }
-
-    gametest::ArtFolder art;
-    std::shared_ptr<game::Main> main;
-    std::shared_ptr<MainViewController> view;
     int closedPopups = 0;
 };
 
