@@ -278,3 +278,38 @@ TEST_F(UiTest, TheRightBarShowsThePlayersFiguresTheWeeklyClockAndTheSoundChoice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UiTest, TheBoughtStateChangesOnlyAnOpenBuyPopup) {
+    using nlohmann::json;
+    json btn = {{"type", "clip"}, {"frames", json::array({{{"children", json::array({{{"symbol", "dot"}}})}}})}};
+    json buy = {{"type", "clip"},
+                {"frames", json::array({{{"children", json::array({{{"symbol", "btn"}, {"name", "buy_fcash_btn"}},
+                                                                   {{"symbol", "btn"}, {"name", "buy_fcash_tip"}},
+                                                                   {{"symbol", "btn"}, {"name", "mc_Added"}, {"visible", false}},
+                                                                   {{"symbol", "btn"}, {"name", "close_mc"}}})}}})}};
+    json symbols = {{"dot", {{"type", "shape"}, {"graphics", json::array({{{"op", "rect"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}})}}},
+                    {"btn", btn}, {"buy_item", buy}, {"already_own", buy}};
+    auto popups = Pop_Up::getInstance();
+    popups->popup_swf_loaded(gametest::packageOf(symbols));
+    popups->display_popup(Pop_Up::BUY_ITEM);
+    auto first = popups->popup;
+    ASSERT_TRUE(first);
+    first->getChildByName("mc_Added")->setVisible(false);
+    // Another popup on top: a late answer leaves both as they are.
+    popups->display_popup(Pop_Up::ALREADY_OWN);
+    popups->HideCloseButton();
+    EXPECT_TRUE(first->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_TRUE(popups->popup->getChildByName("buy_fcash_btn")->visible());
+    popups->remove_current_pop_up();
+    popups->display_popup(Pop_Up::BUY_ITEM);
+    auto open = popups->popup;
+    open->getChildByName("mc_Added")->setVisible(false);
+    popups->HideCloseButton();
+    EXPECT_FALSE(open->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_FALSE(open->getChildByName("buy_fcash_tip")->visible());
+    EXPECT_TRUE(open->getChildByName("mc_Added")->visible());
+}
+
+} // namespace
