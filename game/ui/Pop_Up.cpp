@@ -57,6 +57,12 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerSetUp(ALERT, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
             if (auto self = weak.lock()) self->setup_alert(p, a);
         });
+        s->registerSetUp(BUY_ITEM, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
+            if (auto self = weak.lock()) self->setup_buy_item(p, a);
+        });
+        s->registerSetUp(ALREADY_OWN, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
+            if (auto self = weak.lock()) self->setup_already_own(p, a);
+        });
     }
     return s;
 }

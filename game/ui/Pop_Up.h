@@ -129,6 +129,9 @@ private:
     void startFetch();
     static std::shared_ptr<rt::DisplayObjectContainer> layerFor(const std::string& name);
     void setup_alert(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // ShoppingPopups.cpp: the buy popup (an Item or a Decor) and "already_own".
+    void setup_buy_item(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_already_own(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
 
     std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
     std::shared_ptr<ArtFetch> fetch_;

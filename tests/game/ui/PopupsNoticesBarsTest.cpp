@@ -3,6 +3,8 @@
 #include "ui/ShellViewFixture.h"
 
 #include "art/ArtPackage.h"
+#include "data/DataManager.h"
+#include "data/Item.h"
 #include "data/UserData.h"
 #include "display/InputEvents.h"
 #include "display/MovieClip.h"
@@ -310,6 +312,64 @@ TEST_F(UiTest, TheBoughtStateChangesOnlyAnOpenBuyPopup) {
     EXPECT_FALSE(open->getChildByName("buy_fcash_btn")->visible());
     EXPECT_FALSE(open->getChildByName("buy_fcash_tip")->visible());
     EXPECT_TRUE(open->getChildByName("mc_Added")->visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTest, TheBuyPopupShowsTheArticleAndItsButtonBuys) {
+    using nlohmann::json;
+    auto node = [](const char* symbol, const char* name) { return json{{"symbol", symbol}, {"name", name}}; };
+    json symbols = {
+        {"dot", {{"type", "shape"}, {"graphics", json::array({{{"op", "rect"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}})}}},
+        {"txt", {{"type", "text"}, {"text", ""}, {"width", 200}, {"height", 40}}},
+        {"btn", {{"type", "clip"}, {"frames", json::array({{{"children", json::array({json{{"symbol", "dot"}}, node("txt", "price_txt")})}}})}}},
+        {"buy_item", {{"type", "clip"},
+                      {"frames", json::array({{{"children", json::array({node("txt", "header_text"), node("txt", "content_text"),
+                                                                          node("btn", "buy_fcash_btn"), node("btn", "buy_fcash_tip"),
+                                                                          node("txt", "own_txt"), node("btn", "mc_Added"),
+                                                                          node("btn", "close_mc")})}}})}}}};
+    Pop_Up::getInstance()->popup_swf_loaded(gametest::packageOf(symbols));
+    auto dm = game::DataManager::create(main);
+    auto user = game::UserData::getInstance();
+    user->fcash = 500;
+    user->level = 5;
+    user->visits = 10;
+    user->closet = std::vector<game::ItemPtr>();
+    auto dress = std::make_shared<game::Item>();
+    dress->id = 77;
+    dress->name = "Red dress";
+    dress->setPrice(120);
+    dress->level = 2;
+
+    user->buy_item(dress);
+    auto popup = Pop_Up::getInstance()->popup;
+    ASSERT_TRUE(popup);
+    auto buy = std::static_pointer_cast<rt::MovieClip>(popup->getChildByName("buy_fcash_btn"));
+    auto text = [&](const std::shared_ptr<rt::DisplayObjectContainer>& c, const char* n) {
+        return std::dynamic_pointer_cast<rt::TextField>(c->getChildByName(n))->text();
+    };
+    EXPECT_EQ(text(popup, "header_text"), "Red dress");
+    EXPECT_EQ(text(buy, "price_txt"), "120");
+    EXPECT_TRUE(buy->visible());
+    EXPECT_FALSE(popup->getChildByName("own_txt")->visible());
+    EXPECT_FALSE(popup->getChildByName("mc_Added")->visible());
+    EXPECT_FALSE(popup->getChildByName("buy_fcash_tip")->visible()) << "not a first visit";
+    tap(buy);
+    tap(buy);
+    EXPECT_TRUE(dm->buying(77, false));
+    EXPECT_EQ(dm->inFlight(), 1u) << "a double tap buys once";
+
+    // An owned item shows that it is owned, without its buy button.
+    Pop_Up::getInstance()->remove_current_pop_up();
+    user->add_to_closet(dress);
+    user->buy_item(dress);
+    popup = Pop_Up::getInstance()->popup;
+    EXPECT_FALSE(popup->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_TRUE(popup->getChildByName("own_txt")->visible());
+    game::DataManager::resetForTests();
+    game::UserData::resetForTests();
 }
 
 } // namespace
