@@ -12,6 +12,7 @@
 // the token is registered with the trace log as a secret.
 #include "data/Envelope.h"
 #include "data/FormFields.h"
+#include "data/Decor.h"
 #include "data/Item.h"
 #include "data/StartupRequests.h"
 #include "data/XmlDocument.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,28 @@ public:
     void save_user_default_avatar(const std::string& items, const std::string& style,
                                   const std::optional<std::string>& pet_items = std::nullopt);
 
+    // --- balances and rewards (see RewardRequests) ---
+    // "get_user_balances.php": the report goes to UserData::checked_user_balances.
+    void check_user_balances();
+    // "credit_user.php" with `reason`, and `credit_amount` unless `amount` is -1;
+    // the credited amount becomes the pending reward, then the balances are asked for.
+    void credit_user(const std::string& reason, std::int64_t amount = -1);
+    // "earn_experience.php" with `code`; `reward` points become the pending reward.
+    void earn_experience(std::int64_t code, std::int64_t reward);
+    // The Fast Pass: "buy_points.php" with `points` (nothing is posted for 0
+    // or less). Only a body reading 0 is a bought Fast Pass.
+    void buy_points(std::int64_t points);
+    // "show_like_button.php": the like reward.
+    void show_like_button();
+
+    // --- purchases (see PurchaseRequests) ---
+    // The buy popup's ZuzadivIder button. A price above the shown balance
+    // opens "need_more_cash" and sends nothing; a second tap while the
+    // article's request runs sends nothing either.
+    void buy_item(const ItemPtr& item);
+    void buy_decor(const DecorPtr& decor);
+    bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");
@@ -163,6 +187,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>> requests_;
     int teamRequests_ = 0;
     std::vector<std::function<void()>> heldUntilTeams_;
+    std::set<std::int64_t> buyingItems_, buyingDecor_;
 };
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include "avatar/DressingRoom.h"
 #include "main/HandOver.h"
+#include "main/Main.h"
 #include "core/Loop.h"
 #include "data/ClosetReader.h"
 #include "data/CookieManager.h"
@@ -17,6 +18,7 @@
 #include "user_boutique/CleanupController.h"
 #include "util/Tracer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -284,12 +286,207 @@ void UserData::init() {
 void UserData::check_initial_fcash_drop() {
     if (!shopping_welcome || visits != 2) return;
     shopping_welcome = false;
-    if (hooks.dropCashPellets) hooks.dropCashPellets(4, Constants::STARTING_CASH / 4, 1.5);
-    else Tracer::out("UserData > check_initial_fcash_drop : the reward pellets are not part of this build yet");
+    for (int i = 0; i < 4; ++i) cashPellet(Constants::STARTING_CASH / 4, 1.5);
+    pelletSound();
     if (!Tracker::first_time_shopping_welcome) {
         Tracker::first_time_shopping_welcome = true;
         sendTrack("shopping_welcome", "first_time");
     }
+}
+
+// --- balances ---
+
+void UserData::cashPellet(std::int64_t amount, double scale) {
+    if (hooks.makeCashPellet) hooks.makeCashPellet(amount, scale);
+    else Tracer::out("UserData > a pellet of " + std::to_string(amount) + " ZuzadivIder has no pellets in this build");
+}
+
+void UserData::pelletSound() { runHook(hooks.playPelletDrop, "the pellet sound"); }
+
+void UserData::checked_user_balances(std::int64_t p, std::int64_t l, std::int64_t c, std::int64_t m) {
+    p = loose::amount(p);
+    l = loose::amount(l);
+    c = loose::amount(c);
+    m = loose::amount(m);
+    // 1. What was granted and not yet collected stays held back.
+    std::int64_t heldBack = actual_fcash - fcash;
+    fcash = c - heldBack;
+    // 2. The level-up reward: only the rise since the previous report is new;
+    // a rise an earlier report reported is already held back.
+    std::int64_t rise = l - actual_level;
+    actual_level = l;
+    if (rise > 0 && actual_level > level) fcash -= Constants::LEVEL_UP_REWARD * std::min(rise, actual_level - level);
+    auto top = TopMenu_right::getInstance();
+    if (m > 0) {
+        // 3. Mini level-ups pay their ZuzadivIder and the points gained through the controller.
+        actual_mini_level += m;
+        fcash -= m * Constants::MINI_LEVEL_REWARD;
+        std::int64_t pointsReward = 0;
+        if (pending_points_purchase) {
+            pending_points_purchase = false;
+            points = p;
+            actual_points = p;
+            check_mini_level_up();
+            check_level_up();
+            top->display_points_level(points, level);
+        } else {
+            pointsReward = std::max<std::int64_t>(0, p - actual_points);
+        }
+        if (hooks.miniLevelReward) hooks.miniLevelReward(m, pointsReward);
+        else Tracer::out("UserData > the mini-level controller is not part of this build yet");
+        pending_points_reward = 0;
+    } else {
+        // 4.
+        check_level_up();
+        if (pending_points_reward > 0) {
+            points = p - pending_points_reward;
+            if (hooks.makePointsPellet) hooks.makePointsPellet(pending_points_reward);
+            else Tracer::out("UserData > a points pellet has no pellets in this build");
+            pelletSound();
+            pending_points_reward = 0;
+        } else {
+            points = p;
+            top->display_points_level(points, level);
+        }
+    }
+    // 5.
+    if (pending_fcash_reward > 0) {
+        cashPellet(pending_fcash_reward, pending_fcash_reward >= 500 ? 2 : 1);
+        pelletSound();
+        fcash -= pending_fcash_reward;
+        pending_fcash_reward = 0;
+    }
+    // 6, 7.
+    top->display_coins(fcash);
+    actual_fcash = c;
+    actual_points = p;
+}
+
+void UserData::add_cash(std::int64_t n) {
+    fcash = std::min(fcash + loose::amount(n), actual_fcash);
+    TopMenu_right::getInstance()->display_coins(fcash);
+}
+
+void UserData::add_points(std::int64_t n) {
+    points = std::min(points + loose::amount(n), actual_points);
+    check_level_up();
+    check_mini_level_up();
+    TopMenu_right::getInstance()->display_points_level(points, level);
+}
+
+std::string UserData::level_popup_key(std::int64_t l) {
+    if (l == Constants::PARIS_LEVEL) return Pop_Up::LEVEL_PARIS;
+    if (l >= 3 && l <= 9) return "level_" + std::to_string(l);
+    return Pop_Up::LEVEL_UP;
+}
+
+void UserData::check_level_up() {
+    if (level >= actual_level) return;
+    std::int64_t gain = actual_level - level;
+    level = actual_level;
+    if (level != 1) Pop_Up::getInstance()->display_popup(level_popup_key(level));
+    runHook(hooks.userLeveled, "the runway's level-up");
+    cashPellet(Constants::LEVEL_UP_REWARD * gain, 1);
+    pelletSound();
+}
+
+void UserData::check_mini_level_up() {
+    if (mini_level >= actual_mini_level) return;
+    mini_level = actual_mini_level;
+    auto main = Main::getInstance();
+    std::string section = main ? main->current_section : std::string();
+    if (section == "boutique" || section == "boutique_visit" || section == "my_boutique")
+        runHook(hooks.updateShopLocks, "the boutique directory's locks");
+}
+
+bool UserData::check_show_3_day_reward() {
+    if (visits_today != 1) return false;
+    Pop_Up::getInstance()->display_popup(Pop_Up::THREE_DAY_REWARD);
+    return true;
+}
+
+void UserData::show_best_dressed() {
+    pending_fcash_reward = Constants::BEST_DRESSED_REWARD;
+    runHook(hooks.checkUserBalances, "the balance request");
+    Pop_Up::getInstance()->display_popup(Pop_Up::BEST_DRESSED_LIST);
+}
+
+// --- purchases ---
+
+void UserData::buy_item(const ItemPtr& item) {
+    if (!item) return;
+    pending_purchase = item;
+    if (owns(item) || level >= item->level) Pop_Up::getInstance()->display_popup(Pop_Up::BUY_ITEM, {item});
+    else Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_TOO_LOW, {std::string("item"), item});
+}
+
+void UserData::buy_decor(const DecorPtr& decor) {
+    if (!decor) return;
+    pending_purchase = decor;
+    if (level >= decor->level) Pop_Up::getInstance()->display_popup(Pop_Up::BUY_ITEM, {decor});
+    else Pop_Up::getInstance()->display_popup(Pop_Up::LEVEL_TOO_LOW, {std::string("item"), decor});
+}
+
+void UserData::do_item_purchase(const ItemPtr& item) {
+    if (!item) return;
+    add_to_closet(item);
+    runHook(hooks.checkUserBalances, "the balance request");
+    if (hooks.itemPurchased) hooks.itemPurchased(item);
+    else Tracer::out("UserData > do_item_purchase : no screen of this build hears of item " + std::to_string(item->id));
+    if (pending_purchase == item) pending_purchase.reset();
+}
+
+void UserData::complete_decor_purchase(const DecorPtr& decor, std::int64_t userDecorId) {
+    if (!decor) return;
+    auto piece = add_to_decor_inventory(decor, userDecorId);
+    auto main = Main::getInstance();
+    if (main && main->current_section == "my_boutique") {
+        if (hooks.decorPurchased) hooks.decorPurchased(piece);
+        else Tracer::out("UserData > complete_decor_purchase : the boutique editor is not part of this build yet");
+    }
+    if (pending_purchase == decor) pending_purchase.reset();
+}
+
+std::shared_ptr<UserDecor> UserData::add_to_decor_inventory(const DecorPtr& decor, std::int64_t userDecorId) {
+    auto piece = std::make_shared<UserDecor>();
+    piece->id = userDecorId;
+    piece->floor = 0;
+    auto [it, added] = decor_inventory.emplace(decor->id, decor);
+    if (!it->second) it->second = decor;
+    it->second->addInstance(piece);
+    return piece;
+}
+
+void UserData::add_to_closet(const ItemPtr& item) {
+    if (!item) return;
+    if (!closet) closet = std::vector<ItemPtr>();
+    if (owns_id(item->id)) {
+        Tracer::out("UserData > add_to_closet : item " + std::to_string(item->id) + " is already in the closet");
+        return;
+    }
+    closet->push_back(item);
+    DressingRoom::sort_item(item);
+}
+
+bool UserData::owns(const std::shared_ptr<PurchasableObject>& po) const {
+    if (!po) return false;
+    if (std::dynamic_pointer_cast<Item>(po)) return owns_id(po->id);
+    return owns_decor_id(po->id);
+}
+
+bool UserData::owns_id(std::int64_t id) const {
+    if (!closet) return false;
+    for (const auto& i : *closet)
+        if (i && i->id == id) return true;
+    return false;
+}
+
+bool UserData::owns_decor_id(std::int64_t id) const { return decor_inventory.count(id) > 0; }
+
+void UserData::reward_free_item() {
+    daily_sponsored_item = false;
+    auto dm = DataManager::getInstance();
+    if (auto item = dm ? dm->free_item() : nullptr) add_to_closet(item);
 }
 
 // --- the A-List ---

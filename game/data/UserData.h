@@ -23,6 +23,7 @@
 #include "data/JsonValue.h"
 #include "data/PurchasableObject.h"
 #include "data/Team.h"
+#include "data/UserDecor.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,8 +43,19 @@ public:
         std::function<void(const std::string& event, const std::string& target)> track; // track of Tracker
         std::function<void(const rt::JsonValue& messages)> setMessages;              // set_messages of MessageCenter
         std::function<void()> showFreeItemBtn;                                       // show_free_item_btn of the shell
-        // Drops `count` ZuzadivIder pellets of `amount` each at `scale` (the reward pellets).
-        std::function<void(int count, std::int64_t amount, double scale)> dropCashPellets;
+        // The reward pellets: a ZuzadivIder pellet of `amount` at `scale`, a points pellet.
+        std::function<void(std::int64_t amount, double scale)> makeCashPellet;
+        std::function<void(std::int64_t points)> makePointsPellet;
+        std::function<void()> playPelletDrop;                                        // the pellet sound
+        // set_reward of the mini-level controller: mini level-ups and the points gained.
+        std::function<void(std::int64_t miniLevelUps, std::int64_t points)> miniLevelReward;
+        std::function<void()> userLeveled;                                           // user_leveled of Runway
+        std::function<void()> updateShopLocks;                                       // the boutique directory's locks
+        std::function<void()> checkUserBalances;                                     // the balance request
+        // The screen that asked for a purchase hears of it (the shop, the photo studio, the wardrobe panel).
+        std::function<void(const ItemPtr& item)> itemPurchased;
+        // handle_decor_purchase of the boutique editor, in My Boutique.
+        std::function<void(const std::shared_ptr<UserDecor>& piece)> decorPurchased;
     };
 
     static std::shared_ptr<UserData> getInstance();
@@ -128,6 +140,41 @@ public:
     // On the second visit, with the shopping welcome still due: the
     // starting cash withheld at start-up drops as four pellets.
     void check_initial_fcash_drop();
+    // --- balances ---
+    // The server's balance report. The ZuzadivIder held back from the shown
+    // balance (granted, not yet collected) is carried over; a level rise
+    // since the previous report, mini level-ups and a pending reward are
+    // held back too and drop as pellets.
+    void checked_user_balances(std::int64_t p, std::int64_t l, std::int64_t c, std::int64_t m);
+    // A collected pellet: the shown value rises, never above the server's.
+    void add_cash(std::int64_t n);
+    void add_points(std::int64_t n);
+    // The first visit of the day opens the three-day reward; true then.
+    bool check_show_3_day_reward();
+    void show_best_dressed();
+    // The popup key of a level reached.
+    static std::string level_popup_key(std::int64_t level);
+
+    // --- purchases ---
+    // Keeps the article as the pending purchase and opens its buy popup, or
+    // the Fast Pass offer when the player's level is too low (an owned item
+    // opens the buy popup whatever its level).
+    void buy_item(const ItemPtr& item);
+    void buy_decor(const DecorPtr& decor);
+    // The server sold `item`: it goes into the closet and the balances are
+    // asked for. The item filed is the one the reply answered, whatever buy
+    // popup opened since; the pending purchase is cleared when it is that item.
+    void do_item_purchase(const ItemPtr& item);
+    void complete_decor_purchase(const DecorPtr& decor, std::int64_t userDecorId);
+    // One owned instance more of the article (the one record kept per id); answers it.
+    std::shared_ptr<UserDecor> add_to_decor_inventory(const DecorPtr& decor, std::int64_t userDecorId);
+    // Appends an item not already there and files it in the dressing room.
+    void add_to_closet(const ItemPtr& item);
+    bool owns(const std::shared_ptr<PurchasableObject>& po) const;
+    bool owns_id(std::int64_t id) const;
+    bool owns_decor_id(std::int64_t id) const;
+    void reward_free_item();
+
     // The A-List roster: vip_points, a_list and a_list_ids, then the friend
     // split. Answers the new list.
     const std::vector<FriendPtr>& process_a_list_json(const rt::JsonValue& data);
@@ -147,6 +194,10 @@ public:
     static std::string todayText();
 
 private:
+    void check_level_up();
+    void check_mini_level_up();
+    void cashPellet(std::int64_t amount, double scale);
+    void pelletSound();
     void readTracks(const rt::JsonValue& tracks);
     void countTodaysVisit();
     void readStoredFlags();

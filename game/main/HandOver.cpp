@@ -4,7 +4,10 @@
 #include "data/DataManager.h"
 #include "events/Tracker.h"
 #include "main/MainViewController.h"
+#include "sound/SoundEffectManager.h"
+#include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
+#include "ui/PelletFactory.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -72,6 +75,15 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
     hooks.showFreeItemBtn = [] {
         if (auto view = MainViewController::getInstance()) view->show_free_item_btn();
+    };
+    hooks.makeCashPellet = [](std::int64_t amount, double scale) { PelletFactory::make_cash_pellet(amount, scale); };
+    hooks.makePointsPellet = [](std::int64_t points) { PelletFactory::make_points_pellet(points); };
+    hooks.miniLevelReward = [](std::int64_t m, std::int64_t points) {
+        MiniLevelController::getInstance()->set_reward(m, points);
+    };
+    hooks.playPelletDrop = [] { SoundEffectManager::getInstance().play_pellet_drop(); };
+    hooks.checkUserBalances = [] {
+        if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
 }
 

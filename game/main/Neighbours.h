@@ -36,6 +36,10 @@ public:
     // The New York city's free-item button (show or hide) and the free-item popup.
     std::function<void(bool shown)> cityFreeItemButton;
     std::function<void()> openFreeItemPopup;
+    // The owner of the boutique being visited (user_id of the boutique visit).
+    std::function<std::string()> visitedBoutiqueOwner;
+    // queue_my_boutique_start of the event handler.
+    std::function<void()> queueMyBoutiqueStart;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
 

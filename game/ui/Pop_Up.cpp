@@ -3,6 +3,8 @@
 #include "art/ArtPackage.h"
 #include "art/Loader.h"
 #include "asset/ArtFetch.h"
+#include "data/PurchasableObject.h"
+#include "data/UserData.h"
 #include "core/Loop.h"
 #include "display/InputEvents.h"
 #include "display/MovieClip.h"
@@ -54,6 +56,12 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         std::weak_ptr<Pop_Up> weak = s;
         s->registerSetUp(ALERT, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
             if (auto self = weak.lock()) self->setup_alert(p, a);
+        });
+        s->registerSetUp(BUY_ITEM, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
+            if (auto self = weak.lock()) self->setup_buy_item(p, a);
+        });
+        s->registerSetUp(ALREADY_OWN, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
+            if (auto self = weak.lock()) self->setup_already_own(p, a);
         });
     }
     return s;
@@ -253,6 +261,20 @@ void Pop_Up::setup_alert(const std::shared_ptr<rt::MovieClip>& p, const Args& ar
                              if (callback) callback();
                              s->remove_pop_up(c);
                          });
+}
+
+void Pop_Up::HideCloseButton() {
+    if (!popup || popup->name() != BUY_ITEM) return;
+    for (const char* name : {"buy_fcash_btn", "buy_fcash_tip"})
+        if (auto c = popup->getChildByName(name)) c->setVisible(false);
+    if (auto added = popup->getChildByName("mc_Added")) added->setVisible(true);
+}
+
+void Pop_Up::display_insufficient_level(const std::shared_ptr<PurchasableObject>& item) {
+    if (!item) return;
+    std::int64_t n = item->level * 1000 - UserData::getInstance()->points;
+    alert("Oops, you need " + (n == 1 ? std::string("1 point") : std::to_string(n) + " points") +
+          " to get to the level required to buy this item. You're almost there!");
 }
 
 } // namespace game

@@ -35,6 +35,7 @@ class MovieClip;
 namespace game {
 
 class ArtFetch;
+class PurchasableObject;
 
 class Pop_Up : public rt::EventDispatcher, public std::enable_shared_from_this<Pop_Up> {
 public:
@@ -108,6 +109,12 @@ public:
     void add_popup_clip(const std::shared_ptr<rt::MovieClip>& clip);
     // display_popup("alert", {text}).
     void alert(const std::string& text);
+    // The bought state of an open buy popup: its buy button and tip go and
+    // mc_Added shows. Any other popup on screen is left as it is.
+    void HideCloseButton();
+    // The server refused an item for the player's level: the alert says how
+    // many points are still missing.
+    void display_insufficient_level(const std::shared_ptr<PurchasableObject>& item);
     // Closes the popup whose control was tapped.
     void remove_pop_up(const std::shared_ptr<rt::DisplayObject>& control);
     void remove_current_pop_up();
@@ -122,6 +129,9 @@ private:
     void startFetch();
     static std::shared_ptr<rt::DisplayObjectContainer> layerFor(const std::string& name);
     void setup_alert(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // ShoppingPopups.cpp: the buy popup (an Item or a Decor) and "already_own".
+    void setup_buy_item(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_already_own(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
 
     std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
     std::shared_ptr<ArtFetch> fetch_;

@@ -1,9 +1,10 @@
 // The popup manager, the notice queue and the right top bar on a manual
 // clock, with the shell's layers and small packages written by the test.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "ui/ShellViewFixture.h"
 
 #include "art/ArtPackage.h"
+#include "data/DataManager.h"
+#include "data/Item.h"
 #include "data/UserData.h"
 #include "display/InputEvents.h"
 #include "display/MovieClip.h"
@@ -42,32 +43,14 @@ std::shared_ptr<const rt::ArtPackage> clips(const std::vector<std::string>& name
         if (withClose) kids.push_back({{"symbol", "btn"}, {"name", "close_mc"}});
         symbols[n] = {{"type", "clip"}, {"frames", json::array({{{"children", kids}}})}};
     }
-    symbols["main"] = {{"type", "clip"}};
-    json pkg = {{"format", "svart"}, {"version", 1}, {"root", "main"}, {"symbols", symbols}};
-    std::string error;
-    std::string text = pkg.dump();
-    auto p = rt::ArtPackage::parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "test", &error);
-    EXPECT_TRUE(p) << error;
-    return p;
+    return gametest::packageOf(symbols);
 }
 
-class UiTest : public gametest::GameFixture {
+class UiTest : public gametest::ShellViewFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        game::Services::getInstance().artFolder = art.path();
-        game::Constants::createMainConstants();
-        art.package("preloader_1_20", "#FF0000", {"preLoaderClip"});
-        main = game::Main::getInstance();
-        view = MainViewController::create(main);
-        main->view = view;
-        view->init();
-        drain();
-        view->hide_preloader();
+        ShellViewFixture::SetUp();
         view->addEventListener(MainViewController::CLOSED_POPUP, [this](rt::Event&) { ++closedPopups; });
-    }
-    void drain() {
-        for (int i = 0; i < 5; ++i) loop->drain();
     }
     void run(double ms) {
         loop->advance(ms);
@@ -78,14 +61,6 @@ protected:
         for (auto& c : layer->children()) n.push_back(c->name());
         return n;
     }
-    static void tap(const std::shared_ptr<rt::DisplayObject>& o) {
-        rt::MouseEvent e(rt::MouseEvent::CLICK, false, 0, 0);
-        o->dispatchEvent(e);
-    }
-
-    gametest::ArtFolder art;
-    std::shared_ptr<game::Main> main;
-    std::shared_ptr<MainViewController> view;
     int closedPopups = 0;
 };
 
@@ -302,6 +277,99 @@ TEST_F(UiTest, TheRightBarShowsThePlayersFiguresTheWeeklyClockAndTheSoundChoice)
     EXPECT_FALSE(right->menu->visible());
     main->set_section("dressing_room", false);
     EXPECT_TRUE(right->menu->visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTest, TheBoughtStateChangesOnlyAnOpenBuyPopup) {
+    using nlohmann::json;
+    json btn = {{"type", "clip"}, {"frames", json::array({{{"children", json::array({{{"symbol", "dot"}}})}}})}};
+    json buy = {{"type", "clip"},
+                {"frames", json::array({{{"children", json::array({{{"symbol", "btn"}, {"name", "buy_fcash_btn"}},
+                                                                   {{"symbol", "btn"}, {"name", "buy_fcash_tip"}},
+                                                                   {{"symbol", "btn"}, {"name", "mc_Added"}, {"visible", false}},
+                                                                   {{"symbol", "btn"}, {"name", "close_mc"}}})}}})}};
+    json symbols = {{"dot", {{"type", "shape"}, {"graphics", json::array({{{"op", "rect"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}})}}},
+                    {"btn", btn}, {"buy_item", buy}, {"already_own", buy}};
+    auto popups = Pop_Up::getInstance();
+    popups->popup_swf_loaded(gametest::packageOf(symbols));
+    popups->display_popup(Pop_Up::BUY_ITEM);
+    auto first = popups->popup;
+    ASSERT_TRUE(first);
+    first->getChildByName("mc_Added")->setVisible(false);
+    // Another popup on top: a late answer leaves both as they are.
+    popups->display_popup(Pop_Up::ALREADY_OWN);
+    popups->HideCloseButton();
+    EXPECT_TRUE(first->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_TRUE(popups->popup->getChildByName("buy_fcash_btn")->visible());
+    popups->remove_current_pop_up();
+    popups->display_popup(Pop_Up::BUY_ITEM);
+    auto open = popups->popup;
+    open->getChildByName("mc_Added")->setVisible(false);
+    popups->HideCloseButton();
+    EXPECT_FALSE(open->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_FALSE(open->getChildByName("buy_fcash_tip")->visible());
+    EXPECT_TRUE(open->getChildByName("mc_Added")->visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTest, TheBuyPopupShowsTheArticleAndItsButtonBuys) {
+    using nlohmann::json;
+    auto node = [](const char* symbol, const char* name) { return json{{"symbol", symbol}, {"name", name}}; };
+    json symbols = {
+        {"dot", {{"type", "shape"}, {"graphics", json::array({{{"op", "rect"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}})}}},
+        {"txt", {{"type", "text"}, {"text", ""}, {"width", 200}, {"height", 40}}},
+        {"btn", {{"type", "clip"}, {"frames", json::array({{{"children", json::array({json{{"symbol", "dot"}}, node("txt", "price_txt")})}}})}}},
+        {"buy_item", {{"type", "clip"},
+                      {"frames", json::array({{{"children", json::array({node("txt", "header_text"), node("txt", "content_text"),
+                                                                          node("btn", "buy_fcash_btn"), node("btn", "buy_fcash_tip"),
+                                                                          node("txt", "own_txt"), node("btn", "mc_Added"),
+                                                                          node("btn", "close_mc")})}}})}}}};
+    Pop_Up::getInstance()->popup_swf_loaded(gametest::packageOf(symbols));
+    auto dm = game::DataManager::create(main);
+    auto user = game::UserData::getInstance();
+    user->fcash = 500;
+    user->level = 5;
+    user->visits = 10;
+    user->closet = std::vector<game::ItemPtr>();
+    auto dress = std::make_shared<game::Item>();
+    dress->id = 77;
+    dress->name = "Red dress";
+    dress->setPrice(120);
+    dress->level = 2;
+
+    user->buy_item(dress);
+    auto popup = Pop_Up::getInstance()->popup;
+    ASSERT_TRUE(popup);
+    auto buy = std::static_pointer_cast<rt::MovieClip>(popup->getChildByName("buy_fcash_btn"));
+    auto text = [&](const std::shared_ptr<rt::DisplayObjectContainer>& c, const char* n) {
+        return std::dynamic_pointer_cast<rt::TextField>(c->getChildByName(n))->text();
+    };
+    EXPECT_EQ(text(popup, "header_text"), "Red dress");
+    EXPECT_EQ(text(buy, "price_txt"), "120");
+    EXPECT_TRUE(buy->visible());
+    EXPECT_FALSE(popup->getChildByName("own_txt")->visible());
+    EXPECT_FALSE(popup->getChildByName("mc_Added")->visible());
+    EXPECT_FALSE(popup->getChildByName("buy_fcash_tip")->visible()) << "not a first visit";
+    tap(buy);
+    tap(buy);
+    EXPECT_TRUE(dm->buying(77, false));
+    EXPECT_EQ(dm->inFlight(), 1u) << "a double tap buys once";
+
+    // An owned item shows that it is owned, without its buy button.
+    Pop_Up::getInstance()->remove_current_pop_up();
+    user->add_to_closet(dress);
+    user->buy_item(dress);
+    popup = Pop_Up::getInstance()->popup;
+    EXPECT_FALSE(popup->getChildByName("buy_fcash_btn")->visible());
+    EXPECT_TRUE(popup->getChildByName("own_txt")->visible());
+    game::DataManager::resetForTests();
+    game::UserData::resetForTests();
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+// The balance, reward and Fast Pass requests of the request client. A
+// rewarded request stores the reward it expects in UserData before it asks
+// for the balances, so that the report finds it and pays it out as a pellet.
+#include "data/DataManager.h"
+#include "data/Errors.h"
+#include "data/LooseRead.h"
+#include "data/ReplyForm.h"
+#include "data/UserData.h"
+#include "main/Constants.h"
+#include "main/Main.h"
+#include "main/Neighbours.h"
+#include "main/ScreenController.h"
+#include "ui/Pop_Up.h"
+#include "util/Tracer.h"
+
+namespace game {
+
+namespace {
+
+void alert(const std::string& text) { Neighbours::call(Neighbours::get().alert, "the alert popup", text); }
+
+// Runs `step` on the client that sent the request, when it is still the current one.
+template <class F> auto onSelf(const std::shared_ptr<DataManager>& dm, F step) {
+    return [self = std::weak_ptr<DataManager>(dm), step](const std::string& body) {
+        auto s = self.lock();
+        if (s && DataManager::getInstance() == s) step(*s, body);
+    };
+}
+
+} // namespace
+
+void DataManager::check_user_balances() {
+    auto out = make_request(Constants::SERVER_JSON + "get_user_balances.php" + timeQuery());
+    send(std::move(out), onSelf(shared_from_this(), [](DataManager&, const std::string& body) {
+        onEnvelope("get_user_balances.php", body, [](const Envelope& e) {
+            const auto& d = e.data;
+            UserData::getInstance()->checked_user_balances(loose::amount(d["points"]), loose::amount(d["level"]),
+                                                           loose::amount(d["coins"]),
+                                                           loose::amount(d["mini_level_ups"]));
+        });
+    }));
+}
+
+void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
+    Outgoing out;
+    out.script = "credit_user.php";
+    out.url = Constants::SERVER_SERVICES + out.script;
+    out.fields.add("user_id", user_id);
+    out.fields.add("client_key", client_key.value_or("null"));
+    out.fields.add("session", fb_session.value_or("null"));
+    out.fields.add("reason", reason);
+    if (amount != -1) out.fields.add("credit_amount", std::to_string(amount));
+    send(std::move(out), onSelf(shared_from_this(), [](DataManager& dm, const std::string& body) {
+        onEnvelope("credit_user.php", body, [&dm](const Envelope& e) {
+            UserData::getInstance()->pending_fcash_reward = loose::amount(e.data["credit_amount"]);
+            dm.check_user_balances();
+        });
+    }));
+}
+
+void DataManager::earn_experience(std::int64_t code, std::int64_t reward) {
+    auto out = make_request(Constants::SERVER_SERVICES + "earn_experience.php");
+    out.fields.add("code", std::to_string(code));
+    send(std::move(out), onSelf(shared_from_this(), [reward](DataManager& dm, const std::string& body) {
+        onEnvelope(
+            "earn_experience.php", body,
+            [&dm, reward](const Envelope&) {
+                UserData::getInstance()->pending_points_reward = reward;
+                dm.check_user_balances();
+            },
+            [](const Envelope& e) {
+                if (e.is(Errors::E_NO_FB_SESSION)) alert(Errors::SESSION_EXPIRED_TEXT);
+                else if (e.is(Errors::E_INVALID_REWARD_CODE)) alert("Oops! Invalid reward code");
+            });
+    }));
+}
+
+void DataManager::buy_points(std::int64_t points) {
+    if (points <= 0) {
+        Tracer::out("DataManager > buy_points : " + std::to_string(points) + " points is nothing to buy; not sent");
+        return;
+    }
+    auto out = make_request(Constants::SERVER_SERVICES + "buy_points.php");
+    out.fields.add("points", std::to_string(points));
+    auto refused = [] { UserData::getInstance()->pending_purchase.reset(); };
+    send(std::move(out), onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
+        auto code = ReplyForm::bareCode(body);
+        if (code && *code == 0) {
+            UserData::getInstance()->pending_points_purchase = true;
+            dm.check_user_balances();
+            return;
+        }
+        // A refused Fast Pass leaves nothing waiting to be bought after it.
+        refused();
+        if (code && *code == Errors::E_USER_INSUFFICIENT_FUNDS) Pop_Up::getInstance()->display_popup(Pop_Up::NEED_MORE_CASH);
+        else if (code && *code == Errors::E_NO_FB_SESSION) alert(Errors::SESSION_EXPIRED_TEXT);
+        else alert("buy points - general error");
+    }), refused);
+}
+
+void DataManager::show_like_button() {
+    auto out = make_request(Constants::SERVER_SERVICES + "show_like_button.php");
+    send(std::move(out), onSelf(shared_from_this(), [](DataManager& dm, const std::string& body) {
+        onEnvelope(
+            "show_like_button.php", body,
+            [&dm](const Envelope& e) {
+                auto user = UserData::getInstance();
+                user->pending_fcash_reward = loose::amount(e.data["reward"]);
+                dm.check_user_balances();
+                auto main = Main::getInstance();
+                if (main && (main->current_section == "my_boutique" || main->current_section == "boutique_visit") &&
+                    main->screen_controller)
+                    main->screen_controller->hide_heart_btn();
+                user->show_like_button = false;
+            },
+            [](const Envelope& e) {
+                if (e.is(Errors::E_NO_FB_SESSION)) alert(Errors::SESSION_EXPIRED_TEXT);
+                else if (e.is(Errors::E_ALREADY_REWARDED)) alert("Oops!  You already received this reward");
+            });
+    }));
+}
+
+} // namespace game
