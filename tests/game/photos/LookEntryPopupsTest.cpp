@@ -7,6 +7,7 @@
 #include "art/ArtPackage.h"
 #include "avatar/PNGGenerator.h"
 #include "display/InputEvents.h"
+#include "driver/Driver.h"
 #include "display/Sprite.h"
 #include "display/TextField.h"
 #include "main/Main.h"
@@ -18,6 +19,7 @@
 #include "ui/Pop_Up.h"
 #include "util/Tracer.h"
 
+#include <cstdlib>
 #include <functional>
 
 using game::AvatarController;
@@ -250,4 +252,50 @@ TEST_F(LookEntryPopups, CaptionEditorsHandOnTheCaptionAfterClosing) {
     game::PhotoPopups::setup_photo_caption_popup(popup, nullptr, [&](const std::string& c) { got.push_back(c); });
     tap(popup->getChildByName("share_btn"));
     EXPECT_EQ(got, std::vector<std::string>{""});
+}
+
+// Not a check: with SV_LOOK_SHOTS set to a folder, the dressing-room
+// confirmation with a figure in the local server's item art is drawn to
+// enter_look_confirm.png there, and the look photo it saves is copied
+// beside it, for a person to look at.
+TEST_F(LookEntryPopups, PicturesForAPersonToLookAt) {
+    const char* out = std::getenv("SV_LOOK_SHOTS");
+    if (!out) GTEST_SKIP() << "SV_LOOK_SHOTS is not set";
+    const std::filesystem::path items = std::string(SV_BINARY_DIR) + "/server/data/swf/boutique_items";
+    struct Worn {
+        const char* category;
+        const char* file;
+    };
+    const Worn outfit[] = {{"dress_long", "dress_long_03.svart"}, {"shoes", "shoes_02.svart"},
+                           {"necklaces", "necklace_05.svart"},   {"earrings", "earrings_01.svart"},
+                           {"purse", "purse_04.svart"},          {"bracelet", "bracelet_02.svart"}};
+    std::vector<game::ItemPtr> worn;
+    for (const auto& w : outfit) {
+        auto bytes = rt::Files::read(items / w.file);
+        ASSERT_TRUE(bytes) << (items / w.file) << " (build the local server's art first)";
+        art.files[itemUrl(w.file)] = *bytes;
+        worn.push_back(item(std::int64_t(worn.size() + 100), w.category, itemUrl(w.file)));
+    }
+    dressedFigure();
+    avatar->remove_all();
+    avatar->dress_with_items(worn);
+    ASSERT_TRUE(until([&] { return avatar->loads_in_flight() == 0; }));
+    loop->stepFrames(2);
+    // Styles are the wardrobe's to apply: a hair style and colour by hand.
+    if (auto hair = std::dynamic_pointer_cast<rt::MovieClip>(requester->clip->getChildByName("hair_mc"))) {
+        hair->gotoAndStop(12);
+        if (auto colour = std::dynamic_pointer_cast<rt::MovieClip>(hair->getChildAt(0))) colour->gotoAndStop(3);
+    }
+    main->current_section = game::Constants::SECTION_DRESSING_ROOM;
+    auto popup = open(Pop_Up::ENTER_LOOK_CONFIRM);
+    loop->stepFrames(12); // the popup's fade
+    rt::Driver driver(stage, *loop);
+    const auto shot = std::filesystem::path(out) / "enter_look_confirm.png";
+    auto r = driver.run("shot " + shot.string());
+    ASSERT_TRUE(r.ok) << r.message;
+    tap(popup->getChildByName("close_btn"));
+    settle();
+    ASSERT_EQ(device.saved().size(), 1u);
+    std::filesystem::copy_file(device.folder() / device.saved()[0], std::filesystem::path(out) / device.saved()[0],
+                               std::filesystem::copy_options::overwrite_existing);
 }
