@@ -33,6 +33,8 @@ struct Lent {
     bool closed = false;
 };
 
+const char* const kLentKey = "photo_popups:lent";
+
 std::shared_ptr<Lent> lend(const std::shared_ptr<rt::MovieClip>& popup) {
     auto lent = std::make_shared<Lent>();
     auto& slot = Neighbours::get().figureBeingDressed;
@@ -51,19 +53,33 @@ std::shared_ptr<Lent> lend(const std::shared_ptr<rt::MovieClip>& popup) {
     }
     lent->view = view;
     lent->container = container;
-    lent->parent = view->parentPtr();
-    if (auto p = lent->parent.lock()) lent->index = p->getChildIndex(view.get());
-    lent->scaleX = view->scaleX();
-    lent->scaleY = view->scaleY();
-    lent->x = view->x();
-    lent->y = view->y();
+    // A figure still lent to another confirmation keeps the home it had
+    // before that one: it goes back there, not into the other popup.
+    std::shared_ptr<Lent> earlier;
+    if (auto* e = view->props().get<std::weak_ptr<Lent>>(kLentKey)) earlier = e->lock();
+    if (earlier && !earlier->closed && view->parent() == earlier->container.lock().get()) {
+        lent->parent = earlier->parent;
+        lent->index = earlier->index;
+        lent->scaleX = earlier->scaleX;
+        lent->scaleY = earlier->scaleY;
+        lent->x = earlier->x;
+        lent->y = earlier->y;
+    } else {
+        lent->parent = view->parentPtr();
+        if (auto p = lent->parent.lock()) lent->index = p->getChildIndex(view.get());
+        lent->scaleX = view->scaleX();
+        lent->scaleY = view->scaleY();
+        lent->x = view->x();
+        lent->y = view->y();
+    }
+    view->props().set(kLentKey, std::weak_ptr<Lent>(lent));
 
     const bool boutique = Main::getInstance()->current_section == Constants::SECTION_MY_BOUTIQUE;
     const double scale = boutique ? PhotoPopups::MY_BOUTIQUE_SCALE : PhotoPopups::DRESSING_ROOM_SCALE;
     view->setScaleX(scale);
     view->setScaleY(scale);
-    view->setX(view->x() + (boutique ? PhotoPopups::MY_BOUTIQUE_DX : PhotoPopups::DRESSING_ROOM_DX));
-    view->setY(view->y() + (boutique ? PhotoPopups::MY_BOUTIQUE_DY : PhotoPopups::DRESSING_ROOM_DY));
+    view->setX(lent->x + (boutique ? PhotoPopups::MY_BOUTIQUE_DX : PhotoPopups::DRESSING_ROOM_DX));
+    view->setY(lent->y + (boutique ? PhotoPopups::MY_BOUTIQUE_DY : PhotoPopups::DRESSING_ROOM_DY));
     container->addChild(view);
     return lent;
 }

@@ -299,3 +299,25 @@ TEST_F(LookEntryPopups, PicturesForAPersonToLookAt) {
     std::filesystem::copy_file(device.folder() / device.saved()[0], std::filesystem::path(out) / device.saved()[0],
                                std::filesystem::copy_options::overwrite_existing);
 }
+
+// Two confirmations open at once (two entries answered back to back): the
+// second takes the figure from the first, and whichever closes first, the
+// figure ends in its room as the room had it, never in a closed popup.
+TEST_F(LookEntryPopups, TwoConfirmationsAtOnceGiveTheFigureBackToItsRoom) {
+    dressedFigure();
+    main->current_section = game::Constants::SECTION_MY_BOUTIQUE;
+    for (bool newerFirst : {true, false}) {
+        SCOPED_TRACE(newerFirst ? "the newer closes first" : "the older closes first");
+        auto older = open(Pop_Up::ENTER_LOOK_CONFIRM_MB);
+        auto newer = open(Pop_Up::ENTER_LOOK_CONFIRM_MB);
+        ASSERT_EQ(model_vc->parent(), container(newer).get());
+        EXPECT_EQ(model_vc->x(), 45) << "moved from the room's place, not from the other popup's";
+        EXPECT_EQ(model_vc->y(), 110);
+        auto first = newerFirst ? newer : older, second = newerFirst ? older : newer;
+        tap(first->getChildByName("close_btn"));
+        if (newerFirst) expectBackInTheRoom();
+        tap(second->getChildByName("close_btn"));
+        expectBackInTheRoom();
+        settle();
+    }
+}
