@@ -4,7 +4,7 @@
 // player is still in the shop and its receiver lives, and the category
 // requests' fail callbacks.
 #include "common/GameFixture.h"
-#include "common/LocalServer.h"
+#include "data/SeededServer.h"
 
 #include "cities/BoutiqueDataObject.h"
 #include "data/DataManager.h"
@@ -32,11 +32,7 @@ struct LookReceiver {
 
 class CatalogRequests : public gametest::GameFixture {
 protected:
-    static gametest::LocalServer& live() {
-        static auto s = std::make_unique<gametest::LocalServer>(
-            SV_SERVER_BIN, std::vector<std::string>{"--seed", "--enable-faults", "--threads", "2"});
-        return *s;
-    }
+    static gametest::LocalServer& live() { return gametest::seededServer(); }
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_TRUE(live().ok()) << live().error();
@@ -118,28 +114,20 @@ TEST_F(CatalogRequests, CategoriesGoToSuccessOrFail) {
         int ok = 0, failed = 0;
         rt::JsonValue data;
     };
-    auto decor = [&](std::int64_t category) {
+    // One category request of either kind, counting how it ended.
+    auto ask = [&](bool itemCategory, std::int64_t category) {
         auto o = std::make_shared<Outcome>();
-        dm->load_decor_category(
-            category,
-            [o](const rt::JsonValue& d) {
-                ++o->ok;
-                o->data = d;
-            },
-            [o] { ++o->failed; });
+        auto success = [o](const rt::JsonValue& d) {
+            ++o->ok;
+            o->data = d;
+        };
+        auto fail = [o] { ++o->failed; };
+        if (itemCategory) dm->load_item_category(category, success, fail);
+        else dm->load_decor_category(category, success, fail);
         return o;
     };
-    auto items = [&](std::int64_t category) {
-        auto o = std::make_shared<Outcome>();
-        dm->load_item_category(
-            category,
-            [o](const rt::JsonValue& d) {
-                ++o->ok;
-                o->data = d;
-            },
-            [o] { ++o->failed; });
-        return o;
-    };
+    auto decor = [&](std::int64_t category) { return ask(false, category); };
+    auto items = [&](std::int64_t category) { return ask(true, category); };
     auto ended = [&](const std::shared_ptr<Outcome>& o) { return until([&] { return o->ok + o->failed > 0; }); };
 
     auto rugs = decor(2);
