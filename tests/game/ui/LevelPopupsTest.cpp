@@ -9,6 +9,7 @@
 #include "data/Decor.h"
 #include "data/Item.h"
 #include "data/UserData.h"
+#include "display/BitmapData.h"
 #include "display/MovieClip.h"
 #include "display/TextField.h"
 #include "main/Constants.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace {
 
@@ -465,6 +468,8 @@ TEST_F(LevelPopups, TheThreeDayRewardShowsItsDayAndPaysOnTheThird) {
         bool paid;
     };
     std::vector<Case> cases = {{1, 1, false}, {2, 2, false}, {3, 3, true}, {9, 3, false}};
+    // What each day's boxes look like: the colour inside each of the three.
+    std::map<std::int64_t, std::string> looks;
     for (const auto& c : cases) {
         while (view->game_element_container->numChildren() > 0) view->game_element_container->removeChildAt(0);
         ud->three_day_reward_days = c.days;
@@ -476,6 +481,9 @@ TEST_F(LevelPopups, TheThreeDayRewardShowsItsDayAndPaysOnTheThird) {
         ASSERT_TRUE(p);
         EXPECT_EQ(frameOf(p, "bg"), c.frame) << c.days;
         EXPECT_EQ(frameOf(p, "text"), c.frame) << c.days;
+        rt::BitmapData boxes(380, 130, true, 0u);
+        boxes.draw(*p->getChildByName("bg"));
+        for (int box = 0; box < 3; ++box) looks[c.days] += std::to_string(boxes.getPixel32(box * 126 + 15, 100)) + ",";
         auto chime = game::SoundEffectManager::getInstance().newestChannel("Chime.mp3");
         EXPECT_EQ(bool(chime), c.paid) << c.days;
         if (chime) {
@@ -495,6 +503,11 @@ TEST_F(LevelPopups, TheThreeDayRewardShowsItsDayAndPaysOnTheThird) {
         game::SoundEffectManager::resetForTests();
     }
     game::Services::getInstance().sound.reset();
+    // Each day of the streak looks different.
+    EXPECT_NE(looks[1], looks[2]);
+    EXPECT_NE(looks[2], looks[3]);
+    EXPECT_NE(looks[1], looks[3]);
+    EXPECT_EQ(looks[3], looks[9]);
 }
 
 } // namespace
