@@ -232,13 +232,13 @@ void Pop_Up::setup_level_too_low(const std::shared_ptr<rt::MovieClip>& p, const 
               auto s = weak.lock();
               if (!s) return;
               s->remove_pop_up(c);
-              if (price > UserData::getInstance()->fcash) {
-                  s->display_popup(NEED_MORE_CASH);
-                  return;
-              }
               if (price <= 0) {
                   // The points are there already; the level follows with the next report.
                   Tracer::out("Pop_Up > level_too_low : no points are missing; nothing to buy");
+                  return;
+              }
+              if (price > UserData::getInstance()->fcash) {
+                  s->display_popup(NEED_MORE_CASH);
                   return;
               }
               auto dm = DataManager::getInstance();
