@@ -187,8 +187,10 @@ public:
     // "earn_experience.php" with `code`; `reward` points become the pending reward.
     void earn_experience(std::int64_t code, std::int64_t reward);
     // The Fast Pass: "buy_points.php" with `points` (nothing is posted for 0
-    // or less). Only a body reading 0 is a bought Fast Pass.
+    // or less, nor while another Fast Pass is on its way). Only a body
+    // reading 0 is a bought Fast Pass; a refusal drops what waited for it.
     void buy_points(std::int64_t points);
+    bool buyingPoints() const { return buyingPoints_; }
     // "show_like_button.php": the like reward.
     void show_like_button();
 
@@ -226,6 +228,7 @@ private:
     int teamRequests_ = 0;
     std::vector<std::function<void()>> heldUntilTeams_;
     std::set<std::int64_t> buyingItems_, buyingDecor_;
+    bool buyingPoints_ = false;
 };
 
 } // namespace game

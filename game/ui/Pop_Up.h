@@ -115,6 +115,17 @@ public:
     // The server refused an item for the player's level: the alert says how
     // many points are still missing.
     void display_insufficient_level(const std::shared_ptr<PurchasableObject>& item);
+
+    // A Fast Pass under way: the item (an Item or a Decor) it was bought
+    // for, and the flight to the second city. The next level popup carries
+    // them out (the item first; the flight waits for a further one); a
+    // Fast Pass the server refuses drops both.
+    std::shared_ptr<PurchasableObject> pending_item_purchase;
+    bool pending_flight = false;
+    // Run at the end of every level popup's set-up, with that popup current:
+    // buys the pending item the way the buy popup does, or keeps the popup
+    // over the coming section changes and starts the flight.
+    void level_up_pending_action();
     // Closes the popup whose control was tapped.
     void remove_pop_up(const std::shared_ptr<rt::DisplayObject>& control);
     void remove_current_pop_up();
@@ -132,6 +143,14 @@ private:
     // ShoppingPopups.cpp: the buy popup (an Item or a Decor) and "already_own".
     void setup_buy_item(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
     void setup_already_own(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // LevelPopups.cpp: the level popups, the Fast Pass offers and the three-day reward.
+    void registerLevelSetUps();
+    void setup_level_popup(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_up(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_too_low(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_too_low_first_time(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_paris_insufficient_level(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_three_day_reward(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
 
     std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
     std::shared_ptr<ArtFetch> fetch_;
