@@ -40,6 +40,8 @@ public:
     std::function<std::string()> visitedBoutiqueOwner;
     // queue_my_boutique_start of the event handler.
     std::function<void()> queueMyBoutiqueStart;
+    // setup_boutique_by_name of the shop manager: opens the shop of that short name.
+    std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
 
