@@ -6,6 +6,7 @@
 
 #include "cities/CityManager.h"
 #include "data/UserData.h"
+#include "display/MovieClip.h"
 #include "main/Neighbours.h"
 #include "ui/PopupControls.h"
 #include "util/Tracer.h"
@@ -58,6 +59,9 @@ void Pop_Up::show_shop_locks(const std::shared_ptr<rt::MovieClip>& board) {
         if (!board->getChildByName(shop->short_name)) continue;
         auto lock = board->getChildByName(shop->short_name + "_lock");
         if (!lock) continue;
+        // The lock lies over its tile and only shows: the tap goes through to the shop.
+        lock->setMouseEnabled(false);
+        if (auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(lock)) c->setMouseChildren(false);
         // The mini level decides when the shop has both.
         if (shop->level > 0) lock->setVisible(user->level < shop->level);
         if (shop->mini_level > -1) lock->setVisible(user->mini_level < shop->mini_level);

@@ -25,6 +25,7 @@
 #include "main/GameState.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
+#include "main/Neighbours.h"
 #include "main/Settings.h"
 #include "ui/Pop_Up.h"
 #include "util/Tracer.h"
@@ -334,6 +335,27 @@ TEST_F(GiftRoad, TheBuyPopupShowsTheItemAndTheFriendPickerBuysItForAFriend) {
     ASSERT_TRUE(loop->runUntil([&] { return user->actual_fcash == coins - trousers->price; }, 10'000));
     ASSERT_NO_FATAL_FAILURE(step("click pop_up_container.friend_buy_confirm.ok_btn"));
     EXPECT_FALSE(popupNamed("friend_buy_confirm"));
+
+    // The board of shops over the server's city list, for a new player (level 1, mini level 0).
+    std::vector<std::string> opened;
+    game::Neighbours::get().setupBoutiqueByName = [&](const std::string& name) { opened.push_back(name); };
+    game::Pop_Up::getInstance()->display_popup(game::Pop_Up::BOUTIQUE_DIRECTORY);
+    auto board = popupNamed("boutique_directory");
+    ASSERT_TRUE(board);
+    auto lockShown = [&](const std::string& shop) { return board->getChildByName(shop + "_lock")->visible(); };
+    for (const auto& r : sql.rows("SELECT short_name, level, mini_level FROM shops WHERE is_open = 1 AND ord >= 0 "
+                                  "AND short_name NOT IN ('dressing_room', 'gift_store')")) {
+        const std::string& shop = r.at("short_name");
+        ASSERT_TRUE(board->getChildByName(shop)) << "a tile for " << shop;
+        bool locked = r.at("mini_level").empty() ? std::stoll(r.at("level")) > user->level
+                                                 : std::stoll(r.at("mini_level")) > user->mini_level;
+        EXPECT_EQ(lockShown(shop), locked) << shop;
+    }
+    ASSERT_NO_FATAL_FAILURE(step("frames 40"));
+    ASSERT_NO_FATAL_FAILURE(step("shot " + std::string(SV_BINARY_DIR) + "/shopping_board.png"));
+    ASSERT_NO_FATAL_FAILURE(step("click pop_up_container.boutique_directory.emporio"));
+    EXPECT_EQ(opened, std::vector<std::string>{"emporio"});
+    EXPECT_FALSE(board->parent());
 }
 
 } // namespace
