@@ -511,10 +511,11 @@ def buy_item(pkg):
     p.close()
     p.add(picture_frame(pkg), x=26, y=56)
     p.add(empty(pkg, "picture_holder"), "swfContainer", x=26, y=56)
-    p.text("A gorgeous piece to add to your closet. Wear it to your next runway contest!", 218, 62, 296, 120,
+    p.text("A gorgeous piece to add to your closet. Wear it to your next runway contest!", 218, 62, 296, 90,
            size=14, name="content_text", html=True, align="left")
-    p.add(well(pkg, 296, 2, BLUSH, BLUSH, 0), x=218, y=190)
-    p.text("Your new items wait in your closet.", 218, 200, 296, 22, size=11, color=ORCHID, align="left",
+    # Above the price tip's place, which shows on a first visit.
+    p.add(well(pkg, 296, 2, BLUSH, BLUSH, 0), x=218, y=158)
+    p.text("Your new items wait in your closet.", 218, 166, 296, 22, size=11, color=ORCHID, align="left",
            wrap=False)
     p.add(price_button(pkg, "BUY", 250, 54, MINT), "buy_fcash_btn", x=240, y=246)
     p.text("YOU OWN THIS ITEM!", 218, 258, 296, 30, size=18, color=TEAL, name="own_txt", bold=True, wrap=False,

@@ -201,6 +201,14 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // A gift purchase that did not happen. auto_delete false: the friend's
+    // request that asked for it is kept; nothing: the server refused it.
+    using FailCallback = std::function<void(std::optional<bool> auto_delete)>;
+    // "buy_for_friend.php": the article as a gift for the friend (see
+    // FriendPurchaseRequests). A price above the shown balance opens
+    // "need_more_cash", sends nothing and calls fail_callback(false).
+    void buy_for_friend(const std::string& friend_id, const std::shared_ptr<PurchasableObject>& item,
+                        std::function<void()> callback = {}, FailCallback fail_callback = {});
 
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.

@@ -44,6 +44,8 @@ public:
     std::function<void()> shareLevel;
     // load_zoom of the second city: the flight there.
     std::function<void()> parisLoadZoom;
+    // setup_boutique_by_name of the shop manager: opens the shop of that short name.
+    std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
 

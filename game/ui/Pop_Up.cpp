@@ -64,6 +64,7 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
             if (auto self = weak.lock()) self->setup_already_own(p, a);
         });
         s->registerLevelSetUps();
+        s->registerShoppingSetUps();
     }
     return s;
 }
