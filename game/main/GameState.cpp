@@ -5,6 +5,7 @@
 #include "cities/CityNewYork.h"
 #include "messages/MessageCenter.h"
 #include "ui/Notification.h"
+#include "ui/PhotoSave.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -36,6 +37,7 @@ namespace {
 // The shell and the services it started, screens first.
 void releaseShellAndServices() {
     Pop_Up::resetForTests();
+    PhotoSave::resetForTests();
     Notification::resetForTests();
     TopMenu_left::resetForTests();
     TopMenu_right::resetForTests();

@@ -12,6 +12,7 @@
 #include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "tween/Tweener.h"
+#include "ui/PhotoPopups.h"
 #include "util/Tracer.h"
 
 #include <set>
@@ -65,6 +66,7 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         });
         s->registerLevelSetUps();
         s->registerShoppingSetUps();
+        PhotoPopups::registerSetUps(*s);
     }
     return s;
 }
