@@ -40,6 +40,8 @@ public:
     std::function<std::string()> visitedBoutiqueOwner;
     // queue_my_boutique_start of the event handler.
     std::function<void()> queueMyBoutiqueStart;
+    // Opens a catalog shop by its short name ("dresses").
+    std::function<void(const std::string& shortName)> openShopByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
 
