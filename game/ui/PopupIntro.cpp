@@ -217,7 +217,8 @@ void PopupIntro::shoppingPayout() {
     wireButton("ok_btn", [] {
         const std::string& section = Main::getInstance()->current_section;
         if (section == Constants::SECTION_BOUTIQUE || section == Constants::SECTION_MY_BOUTIQUE) return;
-        Neighbours::call(Neighbours::get().openShopByName, "the shops", SHOPPING_TIP_SHOP);
+        Neighbours::call(Neighbours::get().setupBoutiqueByName, "the shop manager's setup_boutique_by_name",
+                         SHOPPING_TIP_SHOP);
         TopMenu_right::getInstance()->ShowMenu();
     });
     for (int i = 0; i < 4; ++i) PelletFactory::make_cash_pellet(Constants::STARTING_CASH / 4, 1.5);

@@ -22,7 +22,6 @@
 #include "main/MainViewController.h"
 #include "messages/MessageCenter.h"
 #include "ui/PopupIntro.h"
-#include "ui/Pop_Up.h"
 #include "util/Tracer.h"
 
 #include <gtest/gtest.h>
@@ -131,15 +130,6 @@ protected:
             },
             ms);
     }
-    // The three-day reward's own buttons come with its set-up; without one,
-    // its OK closes it the way the popup manager closes any popup.
-    void closeReward() {
-        ASSERT_TRUE(steps({"click pop_up_container.three_day_reward.ok_btn", "frames 2"}));
-        if (auto reward = main->view->pop_up_container->getChildByName("three_day_reward"))
-            game::Pop_Up::getInstance()->remove_pop_up(
-                std::dynamic_pointer_cast<rt::DisplayObjectContainer>(reward)->getChildByName("ok_btn"));
-    }
-
     gametest::ScratchFolder dir;
     std::unique_ptr<rt::Loop> loop;
     std::shared_ptr<rt::Stage> stage;
@@ -231,7 +221,7 @@ TEST_F(OnboardingE2E, AReturningPlayerMeetsTheWelcomeChainInOrder) {
     ASSERT_TRUE(steps({"click message_center_container.welcome_messages.close_mc",
                        "wait pop_up_container.three_day_reward 10", "frames 5"}));
     EXPECT_EQ(layer(), std::vector<std::string>{"three_day_reward"});
-    closeReward();
+    ASSERT_TRUE(steps({"click pop_up_container.three_day_reward.ok_btn", "frames 2"}));
     ASSERT_TRUE(steps({"wait pop_up_container.my_boutique_start.next_btn 10"}));
     EXPECT_EQ(layer(), std::vector<std::string>{"my_boutique_start"});
     EXPECT_TRUE(serverTracked({"create/first_time_my_boutique"})) << game::Tracer::getOutput();

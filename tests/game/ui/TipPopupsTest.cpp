@@ -166,7 +166,7 @@ TEST_F(TipPopups, TheWelcomesOpenTheDressingRoomAndTrackTheirSteps) {
 TEST_F(TipPopups, TheShoppingTipsPayFourPelletsAndOpenTheDressesShopOutsideTheShops) {
     tips->popup_swf_loaded(tipart::tips());
     std::vector<std::string> shopsOpened;
-    game::Neighbours::get().openShopByName = [&](const std::string& s) { shopsOpened.push_back(s); };
+    game::Neighbours::get().setupBoutiqueByName = [&](const std::string& s) { shopsOpened.push_back(s); };
     struct Case {
         std::string key;
         std::vector<std::any> args;
