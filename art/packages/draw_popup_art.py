@@ -1006,7 +1006,20 @@ def tip_panel(pkg, key, title, text, bname, label, w=470, h=250, at=None, figure
     p = Popup(pkg, w, h, title, header=color, at=(x, y))
     fig = pkg.memo(("fig",) + figure, lambda: pkg.shape(pkg.auto("stylist"), figure_g(figure[0], figure[1], 1.0)))
     p.add(fig, x=-40, y=h - 6)
-    p.text(text, 90, 50, w - 110, text_h, size=15)
+    # A tip with nothing else on its card has its text in the middle of the
+    # room between the title and the button.
+    ty = 50
+    if not extra:
+        per_line = max(1, int((w - 110) / (15 * 0.6)))
+        lines, cur = 1, 0
+        for word in text.split():
+            if cur and cur + 1 + len(word) > per_line:
+                lines, cur = lines + 1, len(word)
+            else:
+                cur += (1 if cur else 0) + len(word)
+        room = (h - 64 - 8) - 46
+        ty = 46 + max(0, (room - lines * 18) / 2)
+    p.text(text, 90, ty, w - 110, text_h, size=15)
     for e in extra or []:
         p.kids.append(dict(e, x=shell.n(e.get("x", 0) + x), y=shell.n(e.get("y", 0) + y)))
     p.add(btn(pkg, label, 150, 46, MINT if bname == "ok_btn" else PINK, 16), bname, x=w - 176, y=h - 64)
