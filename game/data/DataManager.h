@@ -34,6 +34,7 @@ class HttpRequest;
 
 namespace game {
 
+class BoutiqueDataObject;
 class Main;
 
 class DataManager : public std::enable_shared_from_this<DataManager> {
@@ -132,6 +133,43 @@ public:
     // the contest clock document. A body that is broken markup ends with a
     // trace line and nothing else.
     void get_contest_xml(std::function<void(const rt::XmlDocument&)> callback);
+
+    // --- shops and catalogs (see CatalogRequests) ---
+    // "boutique_data.php?boutique_id=" + the shop's id: `callback` gets the
+    // shop's record and the reply text as received (no status test).
+    void get_boutique_data(const std::shared_ptr<BoutiqueDataObject>& bdo,
+                           std::function<void(const std::shared_ptr<BoutiqueDataObject>&, const std::string&)> callback);
+    // "boutique_items.php?boutique_id=" on the catalog host: the catalog item
+    // list as XML, whatever the section by then. The reply is dropped when
+    // `receiver` is null or gone; `callback` is meant to act on it.
+    void get_items_xml(const std::string& boutique_id, std::weak_ptr<const void> receiver,
+                       std::function<void(const rt::XmlDocument&)> callback);
+    // "boutique_look_items.php?id=": the items of one look of a look shop go
+    // to set_boutique_look_items_xml(xml) of `receiver` (any object with that
+    // operation, held weakly), only while the section is still "boutique".
+    template <class R> void get_boutique_look_xml(const std::string& id, const std::weak_ptr<R>& receiver) {
+        get_boutique_look_xml_to(id, receiver, [receiver](const rt::XmlDocument& xml) {
+            if (auto r = receiver.lock()) r->set_boutique_look_items_xml(xml);
+        });
+    }
+    template <class R> void get_boutique_look_xml(const std::string& id, const std::shared_ptr<R>& receiver) {
+        get_boutique_look_xml(id, std::weak_ptr<R>(receiver));
+    }
+    // The same with the delivery spelt out: `deliver` runs only while
+    // `receiver` lives and the section is "boutique".
+    void get_boutique_look_xml_to(const std::string& id, std::weak_ptr<const void> receiver,
+                                  std::function<void(const rt::XmlDocument&)> deliver);
+    // "boutique_decor.php?boutique_id=": the decor catalog, a bare JSON array.
+    void get_boutique_decor(std::int64_t id, std::function<void(const rt::JsonValue& decors)> callback);
+    // "load_decor_category.php" with `category_id`: success(data) on status 0
+    // (data.decors); fail() otherwise, also when the reply cannot be read or
+    // does not arrive.
+    void load_decor_category(std::int64_t category_id, std::function<void(const rt::JsonValue& data)> success = {},
+                             std::function<void()> fail = {});
+    // "load_item_category.php" with `category_id`: success(data) (data.items)
+    // or fail(), as load_decor_category.
+    void load_item_category(std::int64_t category_id, std::function<void(const rt::JsonValue& data)> success = {},
+                            std::function<void()> fail = {});
 
     // --- looks ---
     // Saves the player's default look: `items` (item ids joined by ","),
