@@ -144,6 +144,16 @@ void AvatarController::birthday_dress_tapped(rt::Event&) { Pop_Up::getInstance()
 
 // --- catalog looks ---
 
+void AvatarController::display_selected_look(const std::string& id) {
+    auto dm = DataManager::getInstance();
+    if (!dm) {
+        Tracer::out("AvatarController > display_selected_look : no server client for look " + id);
+        return;
+    }
+    // The reply comes back only while the player is still in the shop.
+    dm->get_boutique_look_xml(id, std::weak_ptr<AvatarController>(weak_from_this()));
+}
+
 void AvatarController::set_boutique_look_items_xml(const rt::XmlDocument& xml) {
     if (xml.empty()) {
         Tracer::out("AvatarController > set_boutique_look_items_xml : the reply holds no look; the figure stays as it is");
