@@ -45,11 +45,11 @@ void AvatarController::set_styles(const StylesPtr& s) {
     }
     styles = s;
     const Styles values = *s;
-    set_avatar_haircolor(frameOf(values.hair_color()));
+    // The colours come first: they are in the record already, and each
+    // coloured style's set below shows its colour on the colour clip of its
+    // new frame (the clip that frame replaces would show it in vain).
     set_hair(frameOf(values.hair));
-    set_avatar_eyecolor(frameOf(values.eye_color));
     set_eyes(frameOf(values.eyes));
-    set_avatar_lipcolor(frameOf(values.lip_color));
     set_lips(frameOf(values.lips));
     set_avatar_skintone(frameOf(values.skin()));
     set_avatar_eyeshade(frameOf(values.eye_shade));

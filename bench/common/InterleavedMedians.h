@@ -1,0 +1,50 @@
+#pragma once
+// Two benchmarks compared in one run: each repeated in rounds, the rounds
+// shuffled among each other so that a busy moment of the machine falls on
+// both, and compared by the median of their rounds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace svbench {
+
+class MedianCollector : public benchmark::ConsoleReporter {
+    using Run_ = benchmark::BenchmarkReporter::Run;
+
+public:
+    // Microseconds per iteration, one entry per round, by function name.
+    std::map<std::string, std::vector<double>> perRunUs;
+    void ReportRuns(const std::vector<Run_>& runs) override {
+        for (const auto& r : runs)
+            if (r.run_type == Run_::RT_Iteration && r.iterations > 0)
+                perRunUs[r.run_name.function_name].push_back(r.real_accumulated_time * 1e6 / double(r.iterations));
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // 0 when the benchmark did not run.
+    double median(const std::string& name) const {
+        auto it = perRunUs.find(name);
+        if (it == perRunUs.end() || it->second.empty()) return 0;
+        auto v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+// Runs the registered benchmarks in `rounds` shuffled rounds each into
+// `collector`; flags on the command line come later and win.
+inline void runInterleaved(int argc, char** argv, MedianCollector& collector, int rounds = 7) {
+    std::vector<char*> args{argv[0]};
+    std::string reps = "--benchmark_repetitions=" + std::to_string(rounds),
+                mix = "--benchmark_enable_random_interleaving=true";
+    args.push_back(reps.data());
+    args.push_back(mix.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks(&collector);
+}
+
+} // namespace svbench
