@@ -74,7 +74,8 @@ void AvatarController::zoom_step(const std::weak_ptr<rt::MovieClip>& weak) {
     bZoomComplete = true;
     stop_zoom();
     dispatchEvent(ZOOM_COMPLETE);
-    unlock_zoom_button();
+    // A listener may have started the next zoom, which keeps the button.
+    if (!zoom_clip_.lock()) unlock_zoom_button();
 }
 
 void AvatarController::place_zoomed(rt::MovieClip& clip) const {

@@ -109,3 +109,21 @@ TEST_F(RunwayZoom, AnUnmirroredFigureMovesLeft) {
     loop->stepFrames(5);
     expectAt({1, 1, 473.5, 100});
 }
+
+// A zoom started from "zoom_complete" keeps the button locked until it ends.
+TEST_F(RunwayZoom, AZoomStartedOnCompletionKeepsTheButtonLocked) {
+    bool back = false;
+    figure->addEventListener(AvatarController::ZOOM_COMPLETE, [&](rt::Event&) {
+        if (!back) {
+            back = true;
+            figure->set_avatar_zoom(false, button);
+        }
+    });
+    figure->set_avatar_zoom(true, button);
+    loop->stepFrames(5);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(locked());
+    loop->stepFrames(5);
+    EXPECT_FALSE(locked());
+    expectAt(kStart);
+}
