@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ inline void runInterleaved(int argc, char** argv, MedianCollector& collector, in
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks(&collector);
+}
+
+// Prints the two medians and their ratio; 0 when `subject` costs at most
+// `limit` times `floor`, 2 above it, 1 when either did not run.
+inline int compare(const MedianCollector& collector, const std::string& subject, const std::string& floor,
+                   double limit, const std::string& what) {
+    double a = collector.median(subject), b = collector.median(floor);
+    if (a <= 0 || b <= 0) return 1;
+    double ratio = a / b;
+    std::printf("medians%s: %s %.1f us, %s %.1f us, ratio %.2f (limit %.2f)\n", what.c_str(), subject.c_str(), a,
+                floor.c_str(), b, ratio, limit);
+    return ratio > limit ? 2 : 0;
 }
 
 } // namespace svbench

@@ -161,9 +161,5 @@ BENCHMARK(BM_BareLoaders)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
-    double figure = collector.median("BM_Redress"), bare = collector.median("BM_BareLoaders");
-    if (figure <= 0 || bare <= 0) return 1;
-    double ratio = figure / bare;
-    std::printf("medians: redress %.1f us, bare loaders %.1f us, ratio %.2f (limit 1.30)\n", figure, bare, ratio);
-    return ratio > 1.3 ? 2 : 0;
+    return svbench::compare(collector, "BM_Redress", "BM_BareLoaders", 1.3, "");
 }

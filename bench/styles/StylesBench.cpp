@@ -167,10 +167,6 @@ BENCHMARK(BM_BareFrames)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
-    double figure = collector.median("BM_SetStyles"), bare = collector.median("BM_BareFrames");
-    if (figure <= 0 || bare <= 0) return 1;
-    double ratio = figure / bare;
-    std::printf("medians for %d style sets: figure %.1f us, bare frame changes %.1f us, ratio %.2f (limit 1.50)\n",
-                kSets, figure, bare, ratio);
-    return ratio > 1.5 ? 2 : 0;
+    return svbench::compare(collector, "BM_SetStyles", "BM_BareFrames", 1.5,
+                            " for " + std::to_string(kSets) + " style sets");
 }

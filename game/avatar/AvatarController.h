@@ -257,6 +257,8 @@ private:
     void record_removal(const std::string& layer);
     // Starts the art load of a layer; older requests of the layer go stale.
     void start_load(Load load, const std::string& swf);
+    // The load of an item of a shown look.
+    static Load lookLoad(const std::string& layer, LoadKind kind, const ItemPtr& item);
     void load_ended(std::uint64_t serial, bool ok);
     void worn_art_landed(const Load& load, const std::shared_ptr<rt::DisplayObjectContainer>& layer, bool ok);
     void display_art_landed(const Load& load, const std::shared_ptr<rt::DisplayObjectContainer>& layer, bool ok);

@@ -38,6 +38,15 @@ std::int64_t playerLevel() { return UserData::getInstance()->level; }
 
 // --- contestant display ---
 
+AvatarController::Load AvatarController::lookLoad(const std::string& layer, LoadKind kind, const ItemPtr& item) {
+    Load load;
+    load.layer = layer;
+    load.kind = kind;
+    load.id = item->id;
+    load.item = item;
+    return load;
+}
+
 void AvatarController::display_contestant_item(const ItemPtr& item, int total) {
     total_items = total;
     if (!item) {
@@ -55,12 +64,7 @@ void AvatarController::display_contestant_item(const ItemPtr& item, int total) {
     }
     takesTaps(*layer, true);
     layer->props().set(kItemProp, item);
-    Load load;
-    load.layer = layerName;
-    load.kind = LoadKind::Display;
-    load.id = item->id;
-    load.item = item;
-    start_load(std::move(load), item->swf);
+    start_load(lookLoad(layerName, LoadKind::Display, item), item->swf);
 }
 
 void AvatarController::display_with_items(const std::vector<ItemPtr>& items) {
@@ -180,12 +184,7 @@ void AvatarController::set_boutique_look_items_xml(const rt::XmlDocument& xml) {
             continue;
         }
         layer->props().set(kItemProp, item);
-        Load load;
-        load.layer = layerName;
-        load.kind = LoadKind::Catalog;
-        load.id = item->id;
-        load.item = item;
-        start_load(std::move(load), item->swf);
+        start_load(lookLoad(layerName, LoadKind::Catalog, item), item->swf);
     }
 }
 

@@ -58,7 +58,9 @@ TEST_F(FigureStyles, ADressingRoomStylesIsHeldAndAPlainObjectIsCopied) {
                                             {"skin_mc", 2, 0}, {"eyeshades_mc", 8, 0}, {"eyebrow_mc", 9, 0},
                                             {"blush_mc", 3, 0}}) {
         EXPECT_EQ(frameOf(s.clip), s.frame) << s.clip;
-        if (s.colour) EXPECT_EQ(colourFrameOf(s.clip), s.colour) << s.clip;
+        if (s.colour) {
+            EXPECT_EQ(colourFrameOf(s.clip), s.colour) << s.clip;
+        }
     }
 
     auto plain = *rt::JsonValue::parse(R"({"hair":10,"eyes":2,"lips":3,"hair_color":12,"eye_color":7,)"
@@ -265,8 +267,11 @@ TEST_F(FigureStyles, APreviewShowsItsArtAndPutsBackWhatTheLayerHeld) {
         auto preview = item(6, "skirts", itemUrl("skirt.svart"));
         figure->preview_item(preview);
         EXPECT_EQ(figure->current_preview_item_id, 6);
-        if (c.artAfterTheEnd) ASSERT_TRUE(until([&] { return art.pending.size() == 1; }));
-        else ASSERT_TRUE(settled());
+        if (c.artAfterTheEnd) {
+            ASSERT_TRUE(until([&] { return art.pending.size() == 1; }));
+        } else {
+            ASSERT_TRUE(settled());
+        }
         EXPECT_EQ(colourAt(100, 240), c.during.empty() ? bare : c.during);
         EXPECT_EQ(figure->get_avatar_item_ids(), c.wearTrousers ? "5" : "");
         if (c.putOnDuring) {

@@ -88,11 +88,15 @@ TEST_F(RunwayZoom, StepsReversalsAndResetsLandWhereWorkedOut) {
             for (int f = 1; f <= step.frames; ++f) {
                 loop->stepFrames(1);
                 if (!completedOn && count(AvatarController::ZOOM_COMPLETE)) completedOn = f;
-                if (step.act != Act::Reset) EXPECT_EQ(locked(), completedOn == 0) << "frame " << f;
+                if (step.act != Act::Reset) {
+                    EXPECT_EQ(locked(), completedOn == 0) << "frame " << f;
+                }
             }
             EXPECT_EQ(completedOn, step.completesAfter);
             EXPECT_LE(count(AvatarController::ZOOM_COMPLETE), 1u);
-            if (step.completesAfter) EXPECT_TRUE(figure->bZoomComplete);
+            if (step.completesAfter) {
+                EXPECT_TRUE(figure->bZoomComplete);
+            }
             if (step.place) expectAt(*step.place);
         }
     }

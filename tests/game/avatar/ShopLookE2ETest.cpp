@@ -73,7 +73,9 @@ TEST_F(ShopLook, TheShopLookReplacesTheWholeFigureAndItsDressIsForSale) {
     };
     const std::vector<Spot> gone = {{"the gown's hem", 100, 330}, {"the purse", 158, 214}, {"the hat", 100, 8}};
     auto before = figuretest::FigureFixture::draw(clip);
-    for (const Spot& s : gone) EXPECT_EQ(rgbAt(before, s.x, s.y), "#C0143C") << s.what;
+    for (const Spot& s : gone) {
+        EXPECT_EQ(rgbAt(before, s.x, s.y), "#C0143C") << s.what;
+    }
 
     figure->display_selected_look(std::to_string(look));
     ASSERT_TRUE(wait([&] { return figure->item_counter == 3 && figure->loads_in_flight() == 0; }));
@@ -81,7 +83,9 @@ TEST_F(ShopLook, TheShopLookReplacesTheWholeFigureAndItsDressIsForSale) {
     auto after = figuretest::FigureFixture::draw(clip);
     after->writePNG(std::string(SV_BINARY_DIR) + "/shop_look.png");
     EXPECT_EQ(rgbAt(after, 100, 200), "#2550C0") << "the mini dress";
-    for (const Spot& s : gone) EXPECT_NE(rgbAt(after, s.x, s.y), "#C0143C") << s.what;
+    for (const Spot& s : gone) {
+        EXPECT_NE(rgbAt(after, s.x, s.y), "#C0143C") << s.what;
+    }
     EXPECT_EQ(clip->alpha(), 1);
 
     // A tap through the hit test starts the purchase of the dress.
