@@ -187,8 +187,10 @@ public:
     // "earn_experience.php" with `code`; `reward` points become the pending reward.
     void earn_experience(std::int64_t code, std::int64_t reward);
     // The Fast Pass: "buy_points.php" with `points` (nothing is posted for 0
-    // or less). Only a body reading 0 is a bought Fast Pass.
+    // or less, nor while another Fast Pass is on its way). Only a body
+    // reading 0 is a bought Fast Pass; a refusal drops what waited for it.
     void buy_points(std::int64_t points);
+    bool buyingPoints() const { return buyingPoints_; }
     // "show_like_button.php": the like reward.
     void show_like_button();
 
@@ -199,6 +201,14 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // A gift purchase that did not happen. auto_delete false: the friend's
+    // request that asked for it is kept; nothing: the server refused it.
+    using FailCallback = std::function<void(std::optional<bool> auto_delete)>;
+    // "buy_for_friend.php": the article as a gift for the friend (see
+    // FriendPurchaseRequests). A price above the shown balance opens
+    // "need_more_cash", sends nothing and calls fail_callback(false).
+    void buy_for_friend(const std::string& friend_id, const std::shared_ptr<PurchasableObject>& item,
+                        std::function<void()> callback = {}, FailCallback fail_callback = {});
 
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
@@ -226,6 +236,7 @@ private:
     int teamRequests_ = 0;
     std::vector<std::function<void()>> heldUntilTeams_;
     std::set<std::int64_t> buyingItems_, buyingDecor_;
+    bool buyingPoints_ = false;
 };
 
 } // namespace game

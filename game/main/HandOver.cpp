@@ -85,6 +85,8 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.checkUserBalances = [] {
         if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
+    // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
+    hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
 }
 
 } // namespace game

@@ -40,6 +40,12 @@ public:
     std::function<std::string()> visitedBoutiqueOwner;
     // queue_my_boutique_start of the event handler.
     std::function<void()> queueMyBoutiqueStart;
+    // share_level of the social network connector: the share dialog for a new level.
+    std::function<void()> shareLevel;
+    // load_zoom of the second city: the flight there.
+    std::function<void()> parisLoadZoom;
+    // setup_boutique_by_name of the shop manager: opens the shop of that short name.
+    std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
 

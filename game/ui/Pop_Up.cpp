@@ -63,6 +63,8 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerSetUp(ALREADY_OWN, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
             if (auto self = weak.lock()) self->setup_already_own(p, a);
         });
+        s->registerLevelSetUps();
+        s->registerShoppingSetUps();
     }
     return s;
 }
