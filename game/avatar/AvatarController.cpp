@@ -253,7 +253,7 @@ void AvatarController::load_ended(std::uint64_t serial, bool ok) {
         if (current) layer_serial_.erase(sLayer);
         Tracer::out("AvatarController > dropped the art of an older request for " + load.layer);
     }
-    if (!ok) Tracer::out("AvatarController > the art for " + load.layer + " did not load; it counts as loaded");
+    if (!ok && sameBatch) Tracer::out("AvatarController > the art for " + load.layer + " did not load; it counts as loaded");
     if (sameBatch) count_loaded(load.kind);
 }
 
