@@ -5,6 +5,7 @@
 // free-item popup. Each is a slot that the part of the game owning it plugs
 // in when it exists; a call to an empty slot writes a trace line saying so,
 // and nothing is made up in its place.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,16 @@ public:
         std::shared_ptr<AvatarController> avatar;
     };
     std::function<DressedFigure()> figureBeingDressed;
+
+    // share_floor of the social network connector: the share dialog for the
+    // boutique's new floor, with the boutique's floor count.
+    std::function<void(std::int64_t floorCount)> shareFloor;
+    // invite_boutique_launch of the social network connector: the invitation
+    // to the opening of the player's boutique.
+    std::function<void()> inviteBoutiqueLaunch;
+    // updateFCash of the message center: the welcome center's ZuzadivIder
+    // figure grows by the boutique earnings collected while it is open.
+    std::function<void(std::int64_t earnings)> messageCenterUpdateFCash;
 
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {
