@@ -7,6 +7,7 @@
 #include "events/Tracker.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
+#include "ui/BoutiquePopups.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
@@ -14,11 +15,13 @@
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
+#include "user_boutique/ReDerezira.h"
 
 namespace game {
 
 void HandOver::plug(Main::HandOverHooks& hooks) {
     hooks.createShell = [](Main& main) {
+        BoutiquePopups::install(*Pop_Up::getInstance());
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();
@@ -92,6 +95,12 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.checkUserBalances = [] {
         if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
+    // My Boutique hears of decor bought or given and of another floor.
+    hooks.decorPurchased = [](const std::shared_ptr<UserDecor>& piece) {
+        ReDerezira::getInstance()->handle_decor_purchase(piece);
+    };
+    hooks.decorGift = [](const std::shared_ptr<UserDecor>& piece) { ReDerezira::getInstance()->handle_decor_gift(piece); };
+    hooks.myBoutiqueAddFloor = [] { ReDerezira::getInstance()->add_floor(); };
     // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
     hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
 }
