@@ -63,6 +63,8 @@ void DecorManager::init(const std::shared_ptr<rt::MovieClip>& room) {
     rugContainer = child(room, "rugContainer");
     decorContainer = child(room, "decorContainer");
     lightsContainer = child(room, "lightsContainer");
+    // The wardrobe panel opens over the room only to dress a model.
+    if (auto panel = room ? room->getChildByName("model_ui") : nullptr) panel->setVisible(false);
 }
 
 void DecorManager::set_boutique(const UserBoutiquePtr& b) { boutique = b; }

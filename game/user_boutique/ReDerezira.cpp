@@ -105,6 +105,7 @@ void ReDerezira::loaded_boutique(const std::shared_ptr<rt::MovieClip>& clip, con
         return;
     }
     trace("loaded_boutique : the room is shown");
+    clip->setName("user_boutique");
     arriving_ = clip;
     if (auto shell = MainViewController::getInstance()) shell->swap_swf(clip);
 }
