@@ -104,6 +104,9 @@ protected:
         ASSERT_TRUE(game::PrefsFile(storage()).write(kDevice, kKey));
         SqliteFile sql(db());
         sql.exec("UPDATE accounts SET coins = 2000, visits = 6, level = 3 WHERE user_key = '" + kDevice + "'");
+        // Its boutique is open (and empty, unlaunched): no first-time tips of My Boutique are due.
+        sql.exec("INSERT INTO boutiques (account_id, opened, created_ms) SELECT id, 1, 0 FROM accounts WHERE "
+                 "user_key = '" + kDevice + "'");
         for (const char* file : {"wall02", "floor04", "table01", "plant03"}) {
             auto row = sql.rows("SELECT d.id, d.cost, c.name FROM decor d JOIN decor_categories c ON c.id = "
                                 "d.category_id WHERE d.filename = '" + std::string(file) + "'");
@@ -208,6 +211,8 @@ protected:
 
 TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNextRunShows) {
     ASSERT_TRUE(launch());
+    // The welcome center a returning player meets first.
+    ASSERT_TRUE(click("message_center_container.welcome_messages.close_mc"));
     auto screen = ReDerezira::getInstance();
     ASSERT_TRUE(until([&] { return screen->boutique && game::DecorManager::getInstance()->currentFloor == 1; }))
         << game::Tracer::getOutput();
@@ -289,7 +294,7 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
     screen->go_up();
     ASSERT_TRUE(click("pop_up_container.add_floor.buy_btn"));
     ASSERT_TRUE(until([&] { return popups() == std::vector<std::string>{"add_floor_confirm"}; }))
-        << game::Tracer::getOutput();
+        << ::testing::PrintToString(popups());
     EXPECT_EQ(floors(), 2);
     EXPECT_EQ(layout->floorCount(), 2);
     EXPECT_EQ(screen->current_floor, 2);
@@ -298,6 +303,8 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), "You've added BoutiqueLevel 2!");
     EXPECT_EQ(SqliteFile(db()).number("SELECT coins FROM accounts WHERE user_key = '" + kDevice + "'"), 100);
+    driver->run("ms 500");
+    EXPECT_TRUE(driver->run("shot " + picture("my_boutique_add_floor_confirm.png").string()).ok);
 
     // ... and refused without the money: no floor here or there.
     main->view->removePopups();
@@ -309,6 +316,13 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
     EXPECT_EQ(floors(), 2);
     EXPECT_EQ(layout->floorCount(), 2);
     EXPECT_EQ(screen->current_floor, 2);
+
+    // The model chooser of the new floor: the saved look, its one model, the placeholder outfit.
+    main->view->removePopups();
+    screen->select_model();
+    ASSERT_TRUE(until([&] { return popups() == std::vector<std::string>{"select_model"}; }));
+    driver->run("ms 2500");
+    EXPECT_TRUE(driver->run("shot " + picture("my_boutique_select_model.png").string()).ok);
     stop();
 
 #ifdef SV_APP_BIN
