@@ -174,6 +174,7 @@ void DecorManager::reshow_transform_box(const std::shared_ptr<rt::DisplayObject>
 void DecorManager::reset() {
     if (total_assets > loaded_assets) preloader(false);
     clearFloor();
+    currentFloor = 0;
     view.reset();
     boutique.reset();
     wallContainer = mirrorContainer = floorContainer = rugContainer = decorContainer = lightsContainer = nullptr;
