@@ -11,6 +11,7 @@
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
 #include "ui/PopupIntro.h"
+#include "ui/SocialPopups.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -19,6 +20,7 @@ namespace game {
 
 void HandOver::plug(Main::HandOverHooks& hooks) {
     hooks.createShell = [](Main& main) {
+        SocialPopups::install(*Pop_Up::getInstance());
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();
@@ -33,6 +35,7 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         h.cityDataReceived = [] {
             if (auto view = MainViewController::getInstance()) view->city_data_received();
         };
+        h.friendsArrived = [](const rt::JsonValue& friends) { UserData::getInstance()->process_friends(friends); };
         h.aListArrived = [](const rt::JsonValue& roster) { UserData::getInstance()->process_a_list_json(roster); };
         h.aListEnded = [] {
             if (auto view = MainViewController::getInstance()) view->check_first_screen_swfs();
