@@ -6,20 +6,14 @@
 // back, and the limit popup's button buys the sixth; the time after, it is
 // still there, and a further addition is refused (a bought one is bought
 // only in the run that asked). The limit popup is drawn to a picture.
+#include "common/ClientRun.h"
 #include "common/LocalServer.h"
 #include "common/ScratchFolder.h"
 #include "state/SqliteFile.h"
 
-#include "core/Loop.h"
 #include "data/DataManager.h"
 #include "data/Team.h"
 #include "data/UserData.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
 #include "util/Tracer.h"
 
 #include <gtest/gtest.h>
@@ -32,29 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
-
-bool artBuilt() {
-    for (const char* p : {"preloader_1_20", "intro_4_5", "city_10_26", "user_boutique_4_17", "game_assets_4_13",
-                          "topMenu_left", "topMenu_right", "popups_4_18", "popups_intro_2_7", "contestantBar_2_16",
-                          "message_center_3_29"})
-        if (!fs::exists(kBuiltArt / (std::string(p) + ".svart"))) return false;
-    return true;
-}
-
-const Strings kGuestToFirstScreen = {
-    "click mcEnterApp.btnFB.btnFbLogin", "wait mc_Fb_pop.btnPlayguest 5", "click mc_Fb_pop.btnPlayguest",
-    "wait intro_container.intro_screen.play_btn 10", "click intro_container.intro_screen.play_btn",
-    "wait FIRST_SCREEN_READY 15"};
-
 class AListTeamE2E : public ::testing::Test {
 protected:
     void SetUp() override {
 #ifndef SV_SERVER_BIN
         GTEST_SKIP() << "no local server in this build";
 #else
-        if (!artBuilt()) GTEST_SKIP() << "the art packages are not built";
-        game::GameState::resetForTests();
+        if (!gametest::ClientRun::firstScreenArtBuilt()) GTEST_SKIP() << "the art packages are not built";
         server = std::make_unique<gametest::LocalServer>(SV_SERVER_BIN, Strings{"--seed"}, db());
         ASSERT_TRUE(server->ok()) << server->error();
         for (auto& row : gametest::SqliteFile(db()).rows("SELECT user_key FROM accounts WHERE npc = 1 ORDER BY id"))
@@ -62,47 +40,16 @@ protected:
         ASSERT_GE(house.size(), 7u);
 #endif
     }
-    void TearDown() override {
-        stop();
-        game::GameState::resetForTests();
-    }
+    void TearDown() override { run.stop(); }
 
-    // One run of the client, up to its first screen.
+    // The next start of the program on this device, up to its first screen.
     bool launch() {
-        game::GameState::resetForTests();
-        loop = std::make_unique<rt::Loop>(std::make_shared<rt::RealClock>());
-        stage = std::make_shared<rt::Stage>();
-        stage->attachToLoop();
-        game::GameLauncher::Options o;
-        o.settingsFile = std::string(SV_SOURCE_DIR) + "/config/settings.json";
-        o.server = server->url();
-        o.startArt = std::string(SV_SOURCE_DIR) + "/art/packages/start_screen/start_screen.json";
-        o.storageFolder = (dir.path() / "storage").string();
-        o.artFolder = kBuiltArt.string();
-        std::string error;
-        main = game::GameLauncher::launch(o, *stage, *loop, error);
-        EXPECT_TRUE(main) << error;
-        if (!main) return false;
-        driver = std::make_unique<rt::Driver>(stage, *loop);
-        return steps(kGuestToFirstScreen);
+        return run.launch(server->url(), dir.path() / "storage") && run.steps(gametest::ClientRun::guestToFirstScreen());
     }
-    bool steps(const Strings& list) {
-        for (const auto& step : list) {
-            auto r = driver->run(step);
-            EXPECT_TRUE(r.ok) << step << ": " << r.message << "\n" << game::Tracer::getOutput();
-            if (!r.ok) return false;
-        }
-        return true;
-    }
-    void stop() {
-        driver.reset();
-        if (main) game::GameState::shutdown();
-        main.reset();
-        stage.reset();
-        loop.reset();
-    }
+    bool steps(const Strings& list) { return run.steps(list); }
+    void stop() { run.stop(); }
     std::string db() const { return (dir.path() / "server.db").string(); }
-    bool until(const std::function<bool()>& pred, double ms = 10'000) { return loop->runUntil(pred, ms); }
+    bool until(const std::function<bool()>& pred) { return run.until(pred); }
 
     // An addition as the runway's A-List button asks for it; answers
     // "added", "refused" or "no answer" (no callback in time).
@@ -135,10 +82,7 @@ protected:
     gametest::ScratchFolder dir;
     std::unique_ptr<gametest::LocalServer> server;
     Strings house;
-    std::unique_ptr<rt::Loop> loop;
-    std::shared_ptr<rt::Stage> stage;
-    std::shared_ptr<game::Main> main;
-    std::unique_ptr<rt::Driver> driver;
+    gametest::ClientRun run;
 };
 
 TEST_F(AListTeamE2E, AnAListMemberAddedOverTheLimitAndATeamJoinedOutlastARestart) {
