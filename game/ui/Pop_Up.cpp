@@ -1,5 +1,7 @@
 #include "ui/Pop_Up.h"
 
+#include "ui/PopupControls.h"
+
 #include "art/ArtPackage.h"
 #include "art/Loader.h"
 #include "asset/ArtFetch.h"
@@ -78,6 +80,11 @@ void Pop_Up::resetForTests() {
         s->removeAllListeners();
     }
     slot().reset();
+}
+
+const std::shared_ptr<PictureLoads>& Pop_Up::pictureLoads() {
+    if (!pictureLoads_) pictureLoads_ = std::make_shared<PictureLoads>();
+    return pictureLoads_;
 }
 
 void Pop_Up::registerSetUp(const std::string& key, SetUp setUp) { setUps_[key] = std::move(setUp); }
