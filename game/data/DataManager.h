@@ -141,8 +141,9 @@ public:
                                   const std::optional<std::string>& pet_items = std::nullopt);
 
     // --- balances and rewards (see RewardRequests) ---
-    // "get_user_balances.php": the report goes to UserData::checked_user_balances.
-    void check_user_balances();
+    // "get_user_balances.php": the report goes to UserData::checked_user_balances;
+    // `ended` runs after it however the request ends.
+    void check_user_balances(std::function<void()> ended = {});
     // "credit_user.php" with `reason`, and `credit_amount` unless `amount` is -1;
     // the credited amount becomes the pending reward, then the balances are asked for.
     void credit_user(const std::string& reason, std::int64_t amount = -1);
@@ -161,6 +162,11 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // The player's closet as the server holds it (the start-up data's, the
+    // one script that returns it): `lacking` gets the items the server holds
+    // that UserData's closet lacks; `ended` runs last however the request ends.
+    void refresh_closet(std::function<void(const std::vector<ItemPtr>& lacking)> lacking,
+                        std::function<void()> ended = {});
 
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
@@ -180,6 +186,9 @@ private:
     void afterTeams(std::function<void()> step);
     void ioErrorHandler(const std::string& script, const std::string& text);
     void httpStatusHandler(const std::string& script, int status);
+    // A purchase whose answer was lost or contradicts the closet: the
+    // balances, then the closet are brought in step with the server's.
+    void resyncItemPurchase(const ItemPtr& item, bool answerLost, std::function<void()> ended);
 
     std::weak_ptr<Main> main_;
     bool idleTimeoutSet_ = false;
