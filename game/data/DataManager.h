@@ -51,6 +51,9 @@ public:
         std::string script;
         std::string url;
         rt::FormFields fields;
+        // Must never run twice (a purchase): sent on a fresh connection, so
+        // the transport never repeats it when an answer is lost.
+        bool once = false;
     };
 
     // Makes the instance (replacing any earlier one) for `main`.

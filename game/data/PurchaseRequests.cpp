@@ -2,7 +2,8 @@
 // form-encoded fields) and a piece of decor ("buy_decor.php", an envelope).
 // The article a reply answers is the one its request carried.
 //
-// A purchase whose answer is lost (an I/O error, a dropped connection, a
+// A purchase goes on a fresh connection, which the transport never sends
+// twice. One whose answer is lost (an I/O error, a dropped connection, a
 // body that reads as nothing known) may or may not have been made by the
 // server. The client then asks for the balances and, after their report,
 // for the closet the server holds; the article stays "being bought" until
@@ -58,6 +59,7 @@ void DataManager::buy_item(const ItemPtr& item) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_item.php");
+    out.once = true;
     out.fields.add("itemid", std::to_string(item->id));
     if (section() == "boutique_visit") {
         auto& owner = Neighbours::get().visitedBoutiqueOwner;
@@ -178,6 +180,7 @@ void DataManager::buy_decor(const DecorPtr& decor) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_decor.php");
+    out.once = true;
     out.fields.add("decor_id", std::to_string(decor->id));
     std::weak_ptr<DataManager> self = shared_from_this();
     auto ended = [self, id = decor->id] {

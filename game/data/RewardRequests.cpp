@@ -88,6 +88,7 @@ void DataManager::buy_points(std::int64_t points) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_points.php");
+    out.once = true; // a Fast Pass is paid for: never sent twice
     out.fields.add("points", std::to_string(points));
     auto refused = [] { UserData::getInstance()->pending_purchase.reset(); };
     send(std::move(out), onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
