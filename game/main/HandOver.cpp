@@ -2,12 +2,15 @@
 
 #include "cities/CityNewYork.h"
 #include "data/DataManager.h"
+#include "events/EventHandler.h"
+#include "events/FirstVisitEventHandler.h"
 #include "events/Tracker.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
+#include "ui/PopupIntro.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -20,6 +23,8 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         main.view = MainViewController::create(self);
         main.view->init();
     };
+    hooks.firstVisitChain = [](Main&) { FirstVisitEventHandler::getInstance(); };
+    hooks.returningChain = [](Main&) { EventHandler::getInstance(); };
     hooks.trackStartup = [](Main&) { Tracker::track(Tracker::STARTUP); };
     hooks.getStartupData = [](Main&) {
         auto dm = DataManager::getInstance();
@@ -68,6 +73,8 @@ void HandOver::plug(Neighbours& n) {
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
+    fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
+    fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
@@ -85,6 +92,8 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.checkUserBalances = [] {
         if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
+    // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
+    hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
 }
 
 } // namespace game
