@@ -75,7 +75,9 @@ TEST_F(Purchases, TheResellerIsSentOnlyFromAVisitedBoutique) {
         buyAndWait(item(3, 10));
         auto r = requestsTo("buy_item.php").back();
         EXPECT_EQ(hasField(r, "reseller_id"), std::string(s) == "boutique_visit") << s;
-        if (hasField(r, "reseller_id")) EXPECT_EQ(field(r, "reseller_id"), "owner7");
+        if (hasField(r, "reseller_id")) {
+            EXPECT_EQ(field(r, "reseller_id"), "owner7");
+        }
     }
 }
 
