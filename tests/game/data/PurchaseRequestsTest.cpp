@@ -219,11 +219,14 @@ TEST_F(Purchases, ALostAnswerBringsTheBalancesAndTheClosetInStep) {
     }
     // The balances were asked for before the closet, every time.
     auto all = server.requests();
-    int balances = 0;
+    int balances = 0, closets = 0;
     for (const auto& r : all) {
         if (r.path.find("get_user_balances.php") != std::string::npos) ++balances;
-        if (r.path.find("load_user_data.php") != std::string::npos) EXPECT_GT(balances, 0);
+        if (r.path.find("load_user_data.php") != std::string::npos) {
+            EXPECT_GE(balances, ++closets);
+        }
     }
+    EXPECT_EQ(closets, int(cases.size()));
 }
 
 TEST_F(Purchases, DecorBoughtTwiceIsOneArticleWithTwoInstances) {
