@@ -52,6 +52,9 @@ public:
         std::string script;
         std::string url;
         rt::FormFields fields;
+        // Must never run twice (a purchase): sent on a fresh connection, so
+        // the transport never repeats it when an answer is lost.
+        bool once = false;
     };
 
     // Makes the instance (replacing any earlier one) for `main`.
@@ -179,8 +182,9 @@ public:
                                   const std::optional<std::string>& pet_items = std::nullopt);
 
     // --- balances and rewards (see RewardRequests) ---
-    // "get_user_balances.php": the report goes to UserData::checked_user_balances.
-    void check_user_balances();
+    // "get_user_balances.php": the report goes to UserData::checked_user_balances;
+    // `ended` runs after it however the request ends.
+    void check_user_balances(std::function<void()> ended = {});
     // "credit_user.php" with `reason`, and `credit_amount` unless `amount` is -1;
     // the credited amount becomes the pending reward, then the balances are asked for.
     void credit_user(const std::string& reason, std::int64_t amount = -1);
@@ -201,6 +205,11 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // The player's closet as the server holds it (the start-up data's, the
+    // one script that returns it): `lacking` gets the items the server holds
+    // that UserData's closet lacks; `ended` runs last however the request ends.
+    void refresh_closet(std::function<void(const std::vector<ItemPtr>& lacking)> lacking,
+                        std::function<void()> ended = {});
     // A gift purchase that did not happen. auto_delete false: the friend's
     // request that asked for it is kept; nothing: the server refused it.
     using FailCallback = std::function<void(std::optional<bool> auto_delete)>;
@@ -228,6 +237,9 @@ private:
     void afterTeams(std::function<void()> step);
     void ioErrorHandler(const std::string& script, const std::string& text);
     void httpStatusHandler(const std::string& script, int status);
+    // A purchase whose answer was lost or contradicts the closet: the
+    // balances, then the closet are brought in step with the server's.
+    void resyncItemPurchase(const ItemPtr& item, bool answerLost, std::function<void()> ended);
 
     std::weak_ptr<Main> main_;
     bool idleTimeoutSet_ = false;
