@@ -1,10 +1,14 @@
 #include "main/HandOver.h"
 
+#include "avatar/DressingRoom.h"
 #include "cities/CityNewYork.h"
 #include "data/DataManager.h"
+#include "display/MovieClip.h"
 #include "events/Tracker.h"
+#include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
+#include "ui/ContestPopups.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
@@ -19,6 +23,7 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();
+        ContestPopups::install(*Pop_Up::getInstance());
     };
     hooks.trackStartup = [](Main&) { Tracker::track(Tracker::STARTUP); };
     hooks.getStartupData = [](Main&) {
@@ -68,6 +73,18 @@ void HandOver::plug(Neighbours& n) {
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
+    fill(n.openDressingRoom, [] {
+        DressingRoom::getNewInstance();
+        auto main = Main::getInstance();
+        main->set_section(Constants::SECTION_DRESSING_ROOM);
+        auto view = main->view;
+        if (!view) return;
+        std::weak_ptr<MainViewController> weak = view;
+        view->load_asset(Constants::DRESSING_ROOM_FILENAME, [weak](const std::shared_ptr<rt::MovieClip>& clip,
+                                                                   const std::string&) {
+            if (auto v = weak.lock()) v->swap_swf(clip);
+        });
+    });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {

@@ -42,6 +42,17 @@ public:
     std::function<void()> queueMyBoutiqueStart;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
+    // The game's go-to-dressing-room action: a new dressing room, its section and art.
+    std::function<void()> openDressingRoom;
+    // invite_friends of the social network connector, with its standard text.
+    std::function<void()> inviteFriends;
+    // The tip "glamduel_shopping_tip" in its won or lost form (the tip popups).
+    std::function<void(bool won)> glamduelShoppingTip;
+    // The photo studio, when it is open, keeps the best-dressed reward until
+    // it closes: true then (nothing else is done).
+    std::function<bool()> photoStudioTakesBestDressed;
+    // check_show_enter_look of My Boutique, after an entry made there was refused.
+    std::function<void()> myBoutiqueCheckShowEnterLook;
 
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {
