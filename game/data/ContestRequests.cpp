@@ -11,6 +11,7 @@
 #include "data/DataManager.h"
 
 #include "avatar/AvatarController.h"
+#include "avatar/PNGGenerator.h"
 #include "data/Errors.h"
 #include "data/ReplyForm.h"
 #include "data/UserData.h"
@@ -60,37 +61,40 @@ const std::string kServerError = "Server Error, we're looking into it.";
 // --- the entry ---
 
 void DataManager::submit_look(const std::shared_ptr<AvatarController>& avatar_controller, bool use_last) {
-    if (!avatar_controller) {
-        Tracer::out("DataManager > submit_look : no figure");
-        hidePreloader();
-        return;
-    }
     if (entering_) {
         Tracer::out("DataManager > submit_look : an entry is under way; nothing more is sent");
         return;
     }
-    curAvatarController_ = avatar_controller;
+    bool again = use_last && lastLook_;
+    if (!again && !avatar_controller) {
+        Tracer::out("DataManager > submit_look : no figure");
+        hidePreloader();
+        return;
+    }
     if (!affords(buyLooksOverLimit_ ? COST_BUY_ENTRY : 0)) {
         popup(Pop_Up::NEED_MORE_CASH);
         return;
     }
     getEnterLookReward_ = !buyLooksOverLimit_;
     triesPngSave_ = 0;
-    submitted_ = EnteredLook::from_figure(*avatar_controller);
+    if (again) {
+        // The refused look, with the picture that was made of it.
+        submitted_ = lastLook_->copy();
+        picture_ = lastPicture_;
+    } else {
+        // The look and its picture as they are now; every try sends this picture.
+        submitted_ = EnteredLook::from_figure(*avatar_controller);
+        picture_.clear();
+        if (look_picture) picture_ = look_picture(avatar_controller);
+        else if (auto png = PNGGenerator::generate_look_png(avatar_controller); !png.empty())
+            picture_.assign(png.begin(), png.end());
+    }
     entering_ = true;
     save_png(use_last);
 }
 
 void DataManager::save_png(bool use_last) {
-    auto figure = curAvatarController_.lock();
-    if (!figure) {
-        // Nothing left to take a picture of.
-        triesPngSave_ = PNG_SAVE_TRIES - 1;
-        png_save_failed(use_last, "the figure is gone");
-        return;
-    }
-    std::string picture = look_picture ? look_picture(figure) : std::string();
-    if (picture.empty()) {
+    if (picture_.empty()) {
         png_save_failed(use_last, "no picture of the look");
         return;
     }
@@ -100,7 +104,7 @@ void DataManager::save_png(bool use_last) {
     Outgoing out;
     out.script = "png_encoder.php";
     out.url = Constants::SERVER_SERVICES + out.script + "?" + query.encode();
-    out.rawBody = std::move(picture);
+    out.rawBody = picture_;
     out.contentType = "application/octet-stream";
     make_loader();
     std::weak_ptr<DataManager> self = weak_from_this();
@@ -143,8 +147,11 @@ void DataManager::enter_contest(bool use_last, const std::string& avatar_name) {
     UserData::getInstance()->last_avatar_id = -1;
     auto out = make_request(Constants::SERVER_SERVICES + "enter_contest.php");
     // A bought entry sends the refused look again.
-    EnteredLook look = (use_last && lastLook_ ? *lastLook_ : *submitted_).copy();
-    if (!(use_last && lastLook_)) lastLook_ = look.copy();
+    EnteredLook look = submitted_->copy();
+    if (!use_last) {
+        lastLook_ = look.copy();
+        lastPicture_ = picture_;
+    }
     look.addFormFields(out.fields);
     out.fields.add("contestid", contestId());
     out.fields.add("buy", buyLooksOverLimit_ ? "true" : "false");
@@ -217,9 +224,8 @@ void DataManager::entry_refused(const Envelope& e) {
 }
 
 void DataManager::buy_entry() {
-    auto figure = curAvatarController_.lock();
-    if (!figure) {
-        Tracer::out("DataManager > buy_entry : the refused look's figure is gone");
+    if (!lastLook_) {
+        Tracer::out("DataManager > buy_entry : no refused look to send again");
         return;
     }
     // Entries are bought only once the player can pay for this one.
@@ -228,7 +234,7 @@ void DataManager::buy_entry() {
         return;
     }
     buyLooksOverLimit_ = true;
-    submit_look(figure, true);
+    submit_look(nullptr, true);
 }
 
 // --- votes ---

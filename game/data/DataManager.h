@@ -167,9 +167,11 @@ public:
     // --- contest entry, votes and the best-dressed check (see ContestRequests) ---
     // Enters the figure's look: the cost test (50 ZuzadivIder once entries
     // are bought), the picture uploaded in up to three tries, then the
-    // entry. The look is taken from the figure at this call and kept as it
-    // was: dressing the figure afterwards changes nothing already entered.
-    // While an entry is under way another submission sends nothing.
+    // entry. The look and its picture are taken from the figure at this call
+    // and kept as they were: dressing the figure afterwards changes nothing
+    // already submitted or entered. With `use_last` the last look sent goes
+    // again, with its picture. While an entry is under way another
+    // submission sends nothing.
     void submit_look(const std::shared_ptr<AvatarController>& avatar_controller, bool use_last = false);
     // The "looks_limit" popup's continue: entries are bought from now until
     // the day changes, and the refused look is sent again.
@@ -183,7 +185,7 @@ public:
     void check_best_dressed();
     // At the change of day: entries and votes are no longer bought.
     void refresh_daily_buy_flags();
-    // The picture of a look (PNG bytes); the look picture of the figure by default.
+    // The picture of a look (PNG bytes); unset, the figure's look picture (PNGGenerator).
     std::function<std::string(const std::shared_ptr<AvatarController>&)> look_picture;
 
     static constexpr int COST_BUY_ENTRY = 50;
@@ -266,10 +268,11 @@ private:
     void entry_refused(const Envelope& e);
     void sendLookList(Outgoing out, std::function<void(const rt::XmlDocument&)> deliver, bool runwayOnly,
                       const std::string& minusOne, const std::string& minusTwo, std::function<void()> lost = {});
-    std::weak_ptr<AvatarController> curAvatarController_;
     // The look as it was submitted, until the entry is sent.
     std::optional<EnteredLook> submitted_;
     std::optional<EnteredLook> lastLook_;
+    // The pictures of the look being entered and of the last look sent.
+    std::string picture_, lastPicture_;
     std::optional<Vote> lastVote_;
     bool buyLooksOverLimit_ = false;
     bool buyVotesOverLimit_ = false;
