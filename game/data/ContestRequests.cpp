@@ -14,6 +14,7 @@
 #include "avatar/PNGGenerator.h"
 #include "data/Errors.h"
 #include "data/ReplyForm.h"
+#include "data/RunwayRequestParts.h"
 #include "data/UserData.h"
 #include "display/TextField.h"
 #include "events/Tracker.h"
@@ -30,22 +31,11 @@
 
 namespace game {
 
+using namespace runway_requests;
+
 namespace {
 
-std::string currentSection() {
-    auto main = Main::getInstance();
-    return main ? main->current_section : std::string();
-}
-
-void hidePreloader() {
-    if (auto view = MainViewController::getInstance()) view->hide_preloader();
-}
-
-void alert(const std::string& text) { Neighbours::call(Neighbours::get().alert, "the alert popup", text); }
-
 void popup(const std::string& key) { Pop_Up::getInstance()->display_popup(key); }
-
-std::string contestId() { return TopMenu_right::get_contest_id().value_or(""); }
 
 // The shown ZuzadivIder covers `cost`; a negative balance leaves it to the server.
 bool affords(std::int64_t cost) {

@@ -19,6 +19,20 @@ template <class F> auto onReply(const std::shared_ptr<DataManager>& dm, const ch
     };
 }
 
+// The envelope's data to `success`, any other status to `fail`.
+auto dataOrFail(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail) {
+    return [success, fail](DataManager&, const char* script, const std::string& body) {
+        DataManager::onEnvelope(
+            script, body,
+            [&](const Envelope& e) {
+                if (success) success(e.data);
+            },
+            [&](const Envelope&) {
+                if (fail) fail();
+            });
+    };
+}
+
 } // namespace
 
 void DataManager::get_glamduel(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail,
@@ -26,18 +40,7 @@ void DataManager::get_glamduel(std::function<void(const rt::JsonValue&)> success
     auto out = make_request(Constants::SERVER_SERVICES + "create_glamduel.php");
     if (with_user) out.fields.add("include_id", std::to_string(UserData::getInstance()->last_avatar_id));
     make_loader();
-    send(std::move(out),
-         onReply(shared_from_this(), "create_glamduel.php", [success, fail](DataManager&, const char* script,
-                                                                           const std::string& body) {
-             onEnvelope(
-                 script, body,
-                 [&](const Envelope& e) {
-                     if (success) success(e.data);
-                 },
-                 [&](const Envelope&) {
-                     if (fail) fail();
-                 });
-         }));
+    send(std::move(out), onReply(shared_from_this(), "create_glamduel.php", dataOrFail(std::move(success), std::move(fail))));
 }
 
 void DataManager::judge_glamduel(std::int64_t glamduel_id, std::int64_t winner_id, std::function<void()> success) {
@@ -58,17 +61,8 @@ void DataManager::get_dummy_glamduel_opponent(std::function<void(const rt::JsonV
                                               std::function<void()> fail) {
     auto out = make_request(Constants::SERVER_JSON + "get_dummy_glamduel_opponent.php");
     make_loader();
-    send(std::move(out), onReply(shared_from_this(), "get_dummy_glamduel_opponent.php",
-                                 [success, fail](DataManager&, const char* script, const std::string& body) {
-                                     onEnvelope(
-                                         script, body,
-                                         [&](const Envelope& e) {
-                                             if (success) success(e.data);
-                                         },
-                                         [&](const Envelope&) {
-                                             if (fail) fail();
-                                         });
-                                 }));
+    send(std::move(out),
+         onReply(shared_from_this(), "get_dummy_glamduel_opponent.php", dataOrFail(std::move(success), std::move(fail))));
 }
 
 void DataManager::judge_dummy_glamduel(const std::string& owner_id, std::int64_t avatar_id, bool won) {

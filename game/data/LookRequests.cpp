@@ -4,6 +4,7 @@
 // scripts answer instead of a list.
 #include "data/DataManager.h"
 #include "data/ReplyForm.h"
+#include "data/RunwayRequestParts.h"
 #include "main/Constants.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
@@ -14,20 +15,9 @@
 
 namespace game {
 
+using namespace runway_requests;
+
 namespace {
-
-std::string currentSection() {
-    auto main = Main::getInstance();
-    return main ? main->current_section : std::string();
-}
-
-void hidePreloader() {
-    if (auto view = MainViewController::getInstance()) view->hide_preloader();
-}
-
-void alert(const std::string& text) { Neighbours::call(Neighbours::get().alert, "the alert popup", text); }
-
-std::string contestId() { return TopMenu_right::get_contest_id().value_or(""); }
 
 // How a look list's reply is handled.
 struct ListRules {
@@ -36,8 +26,6 @@ struct ListRules {
     // The alerts of "-1" and "-2"; an empty one means the text is parsed as a list.
     std::string minusOne;
     std::string minusTwo;
-    // The asking screen showed the preloader.
-    bool preloader = true;
 };
 
 } // namespace
@@ -49,7 +37,7 @@ struct ListRules {
 // receiver.
 void DataManager::sendLookList(Outgoing out, std::function<void(const rt::XmlDocument&)> deliver, bool runwayOnly,
                                const std::string& minusOne, const std::string& minusTwo, std::function<void()> lost) {
-    ListRules rules{runwayOnly ? Constants::SECTION_RUNWAY : std::string(), minusOne, minusTwo, true};
+    ListRules rules{runwayOnly ? Constants::SECTION_RUNWAY : std::string(), minusOne, minusTwo};
     std::string name = out.script;
     make_loader();
     std::weak_ptr<DataManager> self = weak_from_this();
@@ -82,14 +70,14 @@ void DataManager::sendLookList(Outgoing out, std::function<void(const rt::XmlDoc
             auto xml = ReplyForm::xml(body, &why);
             if (!xml) {
                 Tracer::out("DataManager > " + name + " : undecodable look list: " + why);
-                if (rules.preloader) hidePreloader();
+                hidePreloader();
                 if (lost) lost();
                 return;
             }
             if (deliver) deliver(*xml);
         },
-        [stillWanted, rules, lost] {
-            if (stillWanted() && rules.preloader) hidePreloader();
+        [stillWanted, lost] {
+            if (stillWanted()) hidePreloader();
             if (lost) lost();
         });
 }
