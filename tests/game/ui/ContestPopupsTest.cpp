@@ -4,6 +4,7 @@
 #include "data/ContestFixture.h"
 
 #include "display/TextField.h"
+#include "main/GameState.h"
 #include "util/Util.h"
 
 using game::Pop_Up;
@@ -117,3 +118,22 @@ TEST_F(ContestPopupsTest, TheWeeklyChallengeShowsItsTextCentredInItsBox) {
 }
 
 } // namespace
+
+// The program itself installs the set-ups and the way to the dressing room.
+TEST(ContestPopupsPlugged, TheHandOverInstallsThem) {
+    game::GameState::resetForTests();
+    {
+        rt::Loop loop(std::make_shared<rt::ManualClock>());
+        auto main = game::Main::getInstance();
+        ASSERT_TRUE(main->hooks.createShell);
+        main->hooks.createShell(*main);
+        auto popups = Pop_Up::getInstance();
+        for (const auto& key : {Pop_Up::LOOKS_LIMIT, Pop_Up::DUPLICATE_LOOK, Pop_Up::VOTE_LIMIT, Pop_Up::ALREADY_VOTED,
+                                Pop_Up::NO_LOOKS, Pop_Up::NO_MY_LOOKS, Pop_Up::NO_A_LIST_LOOKS, Pop_Up::NO_A_LISTER_LOOKS,
+                                Pop_Up::NO_TEAM_LOOKS, Pop_Up::GLAMDUEL_INTRO, Pop_Up::FIRST_GLAMDUEL_WIN,
+                                Pop_Up::BEST_DRESSED_LIST, Pop_Up::WEEKLY_CHALLENGE})
+            EXPECT_TRUE(popups->hasSetUp(key)) << key;
+        EXPECT_TRUE(game::Neighbours::get().openDressingRoom);
+        game::GameState::resetForTests();
+    }
+}
