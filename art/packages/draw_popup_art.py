@@ -511,10 +511,11 @@ def buy_item(pkg):
     p.close()
     p.add(picture_frame(pkg), x=26, y=56)
     p.add(empty(pkg, "picture_holder"), "swfContainer", x=26, y=56)
-    p.text("A gorgeous piece to add to your closet. Wear it to your next runway contest!", 218, 62, 296, 120,
+    p.text("A gorgeous piece to add to your closet. Wear it to your next runway contest!", 218, 62, 296, 90,
            size=14, name="content_text", html=True, align="left")
-    p.add(well(pkg, 296, 2, BLUSH, BLUSH, 0), x=218, y=190)
-    p.text("Your new items wait in your closet.", 218, 200, 296, 22, size=11, color=ORCHID, align="left",
+    # Above the price tip's place, which shows on a first visit.
+    p.add(well(pkg, 296, 2, BLUSH, BLUSH, 0), x=218, y=158)
+    p.text("Your new items wait in your closet.", 218, 166, 296, 22, size=11, color=ORCHID, align="left",
            wrap=False)
     p.add(price_button(pkg, "BUY", 250, 54, MINT), "buy_fcash_btn", x=240, y=246)
     p.text("YOU OWN THIS ITEM!", 218, 258, 296, 30, size=18, color=TEAL, name="own_txt", bold=True, wrap=False,
@@ -574,8 +575,8 @@ def level_popup(pkg, key, level):
     paris = key == "level_paris"
     p = Popup(pkg, w, h, "LEVEL UP!", header=AMBER)
     burst = pkg.memo("burst", lambda: pkg.shape("level_burst", sum(
-        (fill(GOLD, poly([(0, 0), (90 * math.cos(math.radians(a - 6)), 90 * math.sin(math.radians(a - 6))),
-                          (90 * math.cos(math.radians(a + 6)), 90 * math.sin(math.radians(a + 6)))]), 0.25)
+        (fill(GOLD, poly([(0, 0), (72 * math.cos(math.radians(a - 6)), 72 * math.sin(math.radians(a - 6))),
+                          (72 * math.cos(math.radians(a + 6)), 72 * math.sin(math.radians(a + 6)))]), 0.25)
          for a in range(0, 360, 30)), [])))
     p.add(burst, x=w / 2, y=112)
     p.add(medal(pkg, "star", PINK, 46), x=w / 2, y=112)
@@ -678,16 +679,16 @@ def three_day_reward(pkg):
                                                                     + fill(darker(col, 0.2), RR(0, 0, 110, 120, 18))
                                                                     + fill(col, RR(3, 3, 104, 114, 15))
                                                                     + fill(WHITE, RR(8, 6, 94, 40, 12), 0.3)))
-            kids.append(P(box, key="b%d" % i, x=i * 126))
+            kids.append(P(box, key="d%d_b%d" % (d, i), x=i * 126))
             kids.append(P(pkg.memo(("daylbl", i), lambda i=i: pkg.text(pkg.auto("txt"), "DAY %d" % (i + 1), size=16,
                                                                       color=INK, width=110, align="center")),
-                          key="l%d" % i, x=i * 126, y=8))
+                          key="d%d_l%d" % (d, i), x=i * 126, y=8))
             icon = coin_icon(pkg, 18) if i == 2 else star_icon(pkg, 18, PINK if on else "#A9A4B6")
-            kids.append(P(icon, key="i%d" % i, x=i * 126 + 55, y=66))
+            kids.append(P(icon, key="d%d_i%d" % (d, i), x=i * 126 + 55, y=66))
             if i == 2:
                 kids.append(P(pkg.memo("day3amount", lambda: pkg.text(pkg.auto("txt"), "30", size=16, color=INK,
                                                                       width=110, align="center")),
-                              key="a", x=2 * 126, y=88))
+                              key="d%d_a" % d, x=2 * 126, y=88))
         fr.append({"children": kids, "actions": [STOP]})
     p.add(pkg.clip("three_day_boxes", frames=fr), "bg", x=(w - 362) / 2, y=58)
     txt = frames_clip(pkg, "three_day_text", [
@@ -1005,7 +1006,20 @@ def tip_panel(pkg, key, title, text, bname, label, w=470, h=250, at=None, figure
     p = Popup(pkg, w, h, title, header=color, at=(x, y))
     fig = pkg.memo(("fig",) + figure, lambda: pkg.shape(pkg.auto("stylist"), figure_g(figure[0], figure[1], 1.0)))
     p.add(fig, x=-40, y=h - 6)
-    p.text(text, 90, 50, w - 110, text_h, size=15)
+    # A tip with nothing else on its card has its text in the middle of the
+    # room between the title and the button.
+    ty = 50
+    if not extra:
+        per_line = max(1, int((w - 110) / (15 * 0.6)))
+        lines, cur = 1, 0
+        for word in text.split():
+            if cur and cur + 1 + len(word) > per_line:
+                lines, cur = lines + 1, len(word)
+            else:
+                cur += (1 if cur else 0) + len(word)
+        room = (h - 64 - 8) - 46
+        ty = 46 + max(0, (room - lines * 18) / 2)
+    p.text(text, 90, ty, w - 110, text_h, size=15)
     for e in extra or []:
         p.kids.append(dict(e, x=shell.n(e.get("x", 0) + x), y=shell.n(e.get("y", 0) + y)))
     p.add(btn(pkg, label, 150, 46, MINT if bname == "ok_btn" else PINK, 16), bname, x=w - 176, y=h - 64)

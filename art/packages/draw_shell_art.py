@@ -1608,24 +1608,29 @@ def user_boutique():
         g += fill(WHITE, poly([(wx + 20, 220), (wx + 60, 80), (wx + 66, 80), (wx + 30, 220)]), 0.35)
         g += fill("#E83E8C", R(wx - 20, 40, 18, 230), 0.85) + fill("#E83E8C", R(wx + 142, 40, 18, 230), 0.85)
     wall = pkg.shape("room_wall", g)
-    f = fill("#D9A27E", R(0, 380, 804, 175))
-    for i in range(9):
+    # The floor runs on under the bottom bar: the dressing room, whose bar
+    # is lowered, shows the room the whole height of the screen.
+    f = fill("#D9A27E", R(0, 380, 804, 310))
+    for i in range(16):
         f += fill("#C98E6A", R(0, 380 + i * 20, 804, 2))
     for i in range(0, 804, 90):
-        f += fill("#C98E6A", R(i + (i // 90 % 2) * 45, 380, 2, 175))
+        f += fill("#C98E6A", R(i + (i // 90 % 2) * 45, 380, 2, 310))
     floor = pkg.shape("room_floor", f)
     rug = pkg.shape("room_rug", fill(PINK, EL(220, 440, 360, 90), 0.8) + fill(BLUSH, EL(250, 452, 300, 66), 0.8))
     mirror = pkg.shape("room_mirror", fill(GOLD, EL(350, 60, 104, 170)) + fill("#DDF3FA", EL(358, 68, 88, 154))
                        + fill(WHITE, poly([(372, 170), (400, 90), (408, 92), (382, 176)]), 0.5))
     lamp = pkg.shape("room_lights", fill(GOLD, R(401, 0, 3, 26)) + fill("#FFF4C2", EL(380, 24, 44, 18))
                      + fill("#FFF4C2", EL(340, 10, 124, 60), 0.18))
-    # The named containers, stacked as the room places them.
-    kids = [P(pkg.clip("wall_layer", [P(wall)]), "wallContainer"),
-            P(pkg.clip("floor_layer", [P(floor)]), "floorContainer"),
-            P(pkg.clip("rug_layer", [P(rug)]), "rugContainer"),
-            P(pkg.clip("mirror_layer", [P(mirror)]), "mirrorContainer"),
+    # The room as drawn, behind the named containers, which stay empty for
+    # the decor the screens place (and move and scale) themselves.
+    backdrop = pkg.clip("room_backdrop", [P(wall), P(floor), P(rug), P(mirror), P(lamp)])
+    kids = [P(backdrop, "room_backdrop"),
+            P(pkg.clip("wall_layer"), "wallContainer"),
+            P(pkg.clip("floor_layer"), "floorContainer"),
+            P(pkg.clip("rug_layer"), "rugContainer"),
+            P(pkg.clip("mirror_layer"), "mirrorContainer"),
             P(pkg.clip("decor_layer"), "decorContainer"),
-            P(pkg.clip("lights_layer", [P(lamp)]), "lightsContainer")]
+            P(pkg.clip("lights_layer"), "lightsContainer")]
     # Floor panel.
     floor_back = pkg.shape("floor_panel_back", fill(BLACK, RR(2, 4, 96, 110, 18), 0.3) + fill(GRAPE, RR(0, 0, 96, 110,
                                                                                                        18)))
@@ -1660,9 +1665,12 @@ def user_boutique():
         {"span": 6, "children": [P(loading_back),
                                  P(pkg.text(None, "Loading your boutique" + "." * (k + 1), size=13, color=WHITE,
                                             width=200, align="center"), key="t%d" % k, y=12)]} for k in range(3)])
-    dl = [("tip1", "WELCOME! OPEN YOUR CLOSET TO DRESS YOUR MODEL", 230, 56, 450, 60, "right"),
-          ("tip2", "PICK A CATEGORY, THEN TAP AN ITEM TO TRY IT ON", 230, 56, 440, 100, "right"),
-          ("makeup_tip", "NOW TRY SOME MAKE-UP!", 200, 44, 470, 40, "right"),
+    # Each first-visit tip beside what it points at, never over it: tip1 at
+    # the wardrobe's CLOSET button, tip2 at its category menu, makeup_tip
+    # down at MAKE-UP, tip3 at the page arrow, enter_contest_tip at ENTER LOOK.
+    dl = [("tip1", "WELCOME! OPEN YOUR CLOSET TO DRESS YOUR MODEL", 230, 56, 172, 56, "right"),
+          ("tip2", "PICK A CATEGORY, THEN TAP AN ITEM TO TRY IT ON", 230, 56, 172, 93, "right"),
+          ("makeup_tip", "NOW TRY SOME MAKE-UP!", 200, 44, 500, 10, "down"),
           ("tip3", "USE THE ARROWS TO SEE MORE", 200, 44, 200, 280, "right"),
           ("enter_contest_tip", "LOVE YOUR LOOK? ENTER IT IN THE CONTEST!", 220, 56, 20, 410, "down")]
     room_tips = [P(bubble(pkg, pkg.auto(n + "_bubble"), text, w, h, pt, size=11), n, x=x, y=y, **hidden())

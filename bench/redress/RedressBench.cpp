@@ -5,6 +5,8 @@
 // BM_BareLoaders: 22 plain rt::Loaders, made anew, load the same files
 // into 22 containers, until all 22 are in. Same loop, same run, same files;
 // seven rounds of each, interleaved, compared by their medians.
+#include "../common/InterleavedMedians.h"
+
 #include "art/Loader.h"
 #include "avatar/AvatarConstants.h"
 #include "avatar/AvatarController.h"
@@ -154,44 +156,10 @@ void BM_BareLoaders(benchmark::State& state) {
 BENCHMARK(BM_Redress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLoaders)->Unit(benchmark::kMicrosecond);
 
-class Collector : public benchmark::ConsoleReporter {
-    using Run_ = benchmark::BenchmarkReporter::Run;
-
-public:
-    // Microseconds per re-dress, one entry per repetition.
-    std::map<std::string, std::vector<double>> perRunUs;
-    void ReportRuns(const std::vector<Run_>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run_::RT_Iteration && r.iterations > 0)
-                perRunUs[r.run_name.function_name].push_back(r.real_accumulated_time * 1e6 / double(r.iterations));
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) {
-        auto v = perRunUs[name];
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // Seven rounds of each, in a shuffled order, so that a busy moment of
-    // the machine falls on both; flags given on the command line come later
-    // and win.
-    std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=7", mix = "--benchmark_enable_random_interleaving=true";
-    args.push_back(reps.data());
-    args.push_back(mix.data());
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    double figure = collector.median("BM_Redress"), bare = collector.median("BM_BareLoaders");
-    if (figure <= 0 || bare <= 0) return 1;
-    double ratio = figure / bare;
-    std::printf("medians: redress %.1f us, bare loaders %.1f us, ratio %.2f (limit 1.30)\n", figure, bare, ratio);
-    return ratio > 1.3 ? 2 : 0;
+    svbench::MedianCollector collector;
+    svbench::runInterleaved(argc, argv, collector);
+    return svbench::compare(collector, "BM_Redress", "BM_BareLoaders", 1.3, "");
 }

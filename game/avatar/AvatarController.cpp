@@ -21,13 +21,6 @@ std::shared_ptr<AvatarController>& sharedSlot() {
     return figure;
 }
 
-std::string leashed(std::string swf) {
-    static const std::string dog = "dog_", leash = "dogleash_";
-    for (auto at = swf.find(dog); at != std::string::npos; at = swf.find(dog, at + leash.size()))
-        swf.replace(at, dog.size(), leash);
-    return swf;
-}
-
 ItemPtr entry(std::int64_t id, const std::string& category, const std::string& swf) {
     auto item = std::make_shared<Item>();
     item->id = id;
@@ -36,9 +29,14 @@ ItemPtr entry(std::int64_t id, const std::string& category, const std::string& s
     return item;
 }
 
-const std::string kIdProp = "id";
-
 } // namespace
+
+std::string AvatarController::leashed(std::string swf) {
+    static const std::string dog = "dog_", leash = "dogleash_";
+    for (auto at = swf.find(dog); at != std::string::npos; at = swf.find(dog, at + leash.size()))
+        swf.replace(at, dog.size(), leash);
+    return swf;
+}
 
 std::shared_ptr<AvatarController> AvatarController::getInstance() {
     if (!sharedSlot()) sharedSlot() = create();
@@ -60,6 +58,7 @@ void AvatarController::init() {
     pet_accessories.clear();
     pet_model.reset();
     default_items = false;
+    level_too_low_clips.clear();
 }
 
 void AvatarController::preload_avatar_mc() { AvatarConstants::request_avatar({}, {}); }
@@ -132,17 +131,25 @@ void AvatarController::forget_preview_of(const std::shared_ptr<rt::DisplayObject
     if (layer && preview_item_container.lock() == layer) {
         preview_item_container.reset();
         unpreview_item_mc.reset();
+        // Preview art still on its way would cover what now goes there.
+        preview_load_.reset();
+        preview_serial_ = 0;
     }
 }
 
 // --- dressing ---
 
-void AvatarController::dress_with_items(const std::vector<ItemPtr>& items, bool allow_remove) {
+void AvatarController::reset_item_counter() {
     item_counter = 0;
+    ++batch_;
+}
+
+void AvatarController::dress_with_items(const std::vector<ItemPtr>& items, bool allow_remove) {
+    reset_item_counter();
     total_items = int(items.size());
     for (const auto& item : items) {
         if (!item) {
-            count_loaded();
+            count_loaded(LoadKind::Worn);
             continue;
         }
         if (item->category == "pet_models") add_pet_model(item->category, item->swf, item->id);
@@ -177,12 +184,17 @@ void AvatarController::add_item(const std::string& category, const std::string& 
     auto layer = layer_named(layerName);
     if (!layer) {
         Tracer::out("AvatarController > add_item : no layer for the category " + category);
-        count_loaded_later();
+        count_loaded_later(LoadKind::Worn);
         return;
     }
     forget_preview_of(layer);
     record_addition(layerName, entry(id, category, art));
-    load_into(layerName, art, id, false, allow_remove);
+    Load load;
+    load.layer = layerName;
+    load.kind = LoadKind::Worn;
+    load.id = id;
+    load.allow_remove = allow_remove;
+    start_load(std::move(load), art);
 }
 
 void AvatarController::add_pet_model(const std::string& category, const std::string& swf, std::int64_t id) {
@@ -193,26 +205,29 @@ void AvatarController::add_pet_model(const std::string& category, const std::str
     auto layer = layer_named(layerName);
     if (!layer) {
         Tracer::out("AvatarController > add_pet_model : the avatar clip has no " + layerName);
-        count_loaded_later();
+        count_loaded_later(LoadKind::Pet);
         return;
     }
     forget_preview_of(layer);
-    load_into(layerName, art, id, true, true);
+    Load load;
+    load.layer = layerName;
+    load.kind = LoadKind::Pet;
+    load.id = id;
+    start_load(std::move(load), art);
 }
 
-void AvatarController::load_into(const std::string& layer, const std::string& swf, std::int64_t id, bool pet,
-                                 bool allow_remove) {
+void AvatarController::start_load(Load load, const std::string& swf) {
     std::uint64_t serial = ++next_serial_;
-    layer_serial_[layer] = serial;
+    layer_serial_[load.layer] = serial;
+    load.batch = batch_;
     std::weak_ptr<AvatarController> self = weak_from_this();
-    auto loader = ItemArtLoad::start(swf, [self, serial, id, pet, allow_remove](const std::shared_ptr<rt::Loader>&,
-                                                                                bool ok) {
-        if (auto s = self.lock()) s->load_ended(serial, id, pet, allow_remove, ok);
+    load.loader = ItemArtLoad::start(swf, [self, serial](const std::shared_ptr<rt::Loader>&, bool ok) {
+        if (auto s = self.lock()) s->load_ended(serial, ok);
     });
-    inflight_[serial] = Load{loader, layer};
+    inflight_[serial] = std::move(load);
 }
 
-void AvatarController::load_ended(std::uint64_t serial, std::int64_t id, bool pet, bool allow_remove, bool ok) {
+void AvatarController::load_ended(std::uint64_t serial, bool ok) {
     auto it = inflight_.find(serial);
     if (it == inflight_.end()) return;
     Load load = std::move(it->second);
@@ -221,41 +236,75 @@ void AvatarController::load_ended(std::uint64_t serial, std::int64_t id, bool pe
     rt::Loop::current().post([keep = load.loader] {});
     auto sLayer = layer_serial_.find(load.layer);
     bool current = sLayer != layer_serial_.end() && sLayer->second == serial;
-    auto layer = layer_named(load.layer);
-    if (!current) {
-        Tracer::out("AvatarController > dropped the art of an older request for " + load.layer);
-    } else if (layer) {
+    bool sameBatch = load.batch == batch_;
+    // What a display or a catalog look asked for belongs to that look only.
+    bool shown = load.kind == LoadKind::Worn || load.kind == LoadKind::Pet;
+    if (current && (sameBatch || shown)) {
         layer_serial_.erase(sLayer);
-        drop_removable(layer);
-        layer->removeChildren();
-        layer->props().erase(kIdProp);
-        if (ok) {
-            layer->addChild(load.loader);
-            layer->props().set(kIdProp, id);
-            if (pet || allow_remove) make_removable(layer, pet);
+        if (auto layer = layer_named(load.layer)) {
+            switch (load.kind) {
+            case LoadKind::Worn:
+            case LoadKind::Pet: worn_art_landed(load, layer, ok); break;
+            case LoadKind::Display: display_art_landed(load, layer, ok); break;
+            case LoadKind::Catalog: catalog_art_landed(load, layer, ok); break;
+            }
         }
+    } else {
+        if (current) layer_serial_.erase(sLayer);
+        Tracer::out("AvatarController > dropped the art of an older request for " + load.layer);
     }
-    count_loaded();
+    if (!ok && sameBatch) Tracer::out("AvatarController > the art for " + load.layer + " did not load; it counts as loaded");
+    if (sameBatch) count_loaded(load.kind);
 }
 
-void AvatarController::count_loaded_later() {
+void AvatarController::worn_art_landed(const Load& load, const std::shared_ptr<rt::DisplayObjectContainer>& layer,
+                                       bool ok) {
+    drop_removable(layer);
+    layer->removeChildren();
+    layer->props().erase(kIdProp);
+    layer->props().erase(kItemProp);
+    if (!ok) return;
+    layer->addChild(load.loader);
+    layer->props().set(kIdProp, load.id);
+    bool pet = load.kind == LoadKind::Pet;
+    if (pet || load.allow_remove) make_removable(layer, pet);
+    // Worn art that lands under a running preview is what the preview's end puts back.
+    if (preview_item_container.lock() == layer) unpreview_item_mc = load.loader;
+}
+
+void AvatarController::count_loaded_later(LoadKind kind) {
     // Like a load, it ends on a later turn, never inside the request.
     std::weak_ptr<AvatarController> self = weak_from_this();
-    rt::Loop::current().post([self] {
-        if (auto s = self.lock()) s->count_loaded();
+    std::uint64_t batch = batch_;
+    rt::Loop::current().post([self, kind, batch] {
+        if (auto s = self.lock(); s && s->batch_ == batch) s->count_loaded(kind);
     });
 }
 
-void AvatarController::count_loaded() {
+void AvatarController::count_loaded(LoadKind kind) {
     ++item_counter;
     if (item_counter != total_items || !avatar_mc_) return;
+    switch (kind) {
+    case LoadKind::Worn:
+    case LoadKind::Pet: batch_ended(); break;
+    case LoadKind::Display: display_ended(); break;
+    case LoadKind::Catalog: catalog_ended(); break;
+    }
+}
+
+void AvatarController::batch_ended() {
+    start_fade_in();
+    dispatchEvent(ITEMS_LOADED);
+}
+
+void AvatarController::start_fade_in() {
+    if (!avatar_mc_) return;
     avatar_mc_->setAlpha(0);
     avatar_mc_->setVisible(true);
     std::weak_ptr<AvatarController> self = weak_from_this();
     avatar_mc_->addEventListener(rt::Event::ENTER_FRAME, rt::ListenerId::keyed(this, "fade_in"), [self](rt::Event&) {
         if (auto s = self.lock()) s->fade_in_step();
     });
-    dispatchEvent(ITEMS_LOADED);
 }
 
 void AvatarController::fade_in_step() {
@@ -280,6 +329,8 @@ void AvatarController::make_removable(const std::shared_ptr<rt::DisplayObjectCon
 void AvatarController::drop_removable(const std::shared_ptr<rt::DisplayObjectContainer>& layer) {
     layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::remove_item);
     layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::remove_pet);
+    layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::buy_tapped);
+    layer->removeEventListener(rt::MouseEvent::CLICK, this, &AvatarController::birthday_dress_tapped);
     Util::remove_tooltip(layer);
 }
 
@@ -309,9 +360,12 @@ void AvatarController::empty_layer(const std::string& name) {
     // A load still on its way for the layer is dropped when it arrives.
     layer_serial_.erase(name);
     if (auto layer = layer_named(name)) {
+        // A preview on it has nothing left to put back.
+        forget_preview_of(layer);
         drop_removable(layer);
         layer->removeChildren();
         layer->props().erase(kIdProp);
+        layer->props().erase(kItemProp);
     }
 }
 
@@ -328,6 +382,7 @@ void AvatarController::remove_all() {
         bool worn = std::find(container_names_.begin(), container_names_.end(), name) != container_names_.end();
         if (holdsArt || worn || layer_serial_.count(name)) remove_avatar_item(name, 0);
     }
+    level_too_low_clips.clear();
     pet_model.reset();
 }
 

@@ -31,6 +31,11 @@ std::shared_ptr<DressingRoom> DressingRoom::getNewInstance() {
 
 std::shared_ptr<DressingRoom> DressingRoom::getCurrentInstance() { return statics().current; }
 
+void DressingRoom::releaseCurrent() {
+    if (auto& current = statics().current) current->removeAllListeners();
+    statics().current.reset();
+}
+
 void DressingRoom::save_user_defaults() {
     auto& s = statics();
     if (s.clothing.empty() || !s.clothing.front() || s.clothing.front()->id == 0) return;

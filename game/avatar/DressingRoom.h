@@ -10,9 +10,17 @@
 // is what the saved look is sent from. The screen itself (its art and
 // wardrobe panel) is a later part of the game; until a wardrobe panel
 // exists, filing an item has no panel to redraw.
+//
+// The screen side (DressingRoomScreen.cpp): each visit is a screen
+// controller of the section "dressing_room" whose view is an instance of
+// the boutique room package. It hides the room's boutique controls and
+// tips, veils the room, dispatches on itself the game events of the
+// wardrobe panel and "DRESSING_ROOM_DESTROY" when it is torn down; Main
+// relays them to the first-visit tip chain.
 #include "data/Item.h"
 #include "data/Styles.h"
 #include "data/UserBoutiqueModel.h"
+#include "main/ScreenController.h"
 
 #include <cstdint>
 #include <map>
@@ -20,9 +28,14 @@
 #include <string>
 #include <vector>
 
+namespace rt {
+class MovieClip;
+class Sprite;
+} // namespace rt
+
 namespace game {
 
-class DressingRoom {
+class DressingRoom : public ScreenController, public std::enable_shared_from_this<DressingRoom> {
 public:
     // --- the instances ---
     // A new dressing room, which becomes the current one.
@@ -31,6 +44,27 @@ public:
     static std::shared_ptr<DressingRoom> getCurrentInstance();
     // The model the dressing room dresses.
     UserBoutiqueModelPtr model;
+
+    // --- the screen ---
+    // The room's art, from its arrival until destroy().
+    std::shared_ptr<rt::MovieClip> view;
+    std::shared_ptr<rt::Sprite> dressupContainer, modelContainer;
+    // Enters the section and asks the shell for the room's art.
+    void load();
+    // The art has arrived: it is swapped onto the screen (unless the
+    // player went elsewhere or a newer visit began meanwhile).
+    void loaded_dressing_room(const std::shared_ptr<rt::MovieClip>& clip, const std::string& url);
+    void init() override;
+    // Dispatches "DRESSING_ROOM_DESTROY", then lets the view go.
+    void destroy() override;
+    bool dispatchesGameEvents() const override { return true; }
+    // The wardrobe's enter-look button (model_ui.enter_look_btn).
+    void show_enter_look();
+    void hide_enter_look();
+    // Called when an entry made here was refused; nothing to do.
+    void check_show_enter_look() {}
+    // Forgets the current visit (the closet store and the saved look stay).
+    static void releaseCurrent();
 
     // --- the saved look ---
     static ItemPtr& user_default_pet_model();

@@ -11,6 +11,7 @@
 #include "data/DataManager.h"
 
 #include "avatar/AvatarController.h"
+#include "avatar/DressingRoom.h"
 #include "avatar/PNGGenerator.h"
 #include "data/Errors.h"
 #include "data/ReplyForm.h"
@@ -184,8 +185,9 @@ void DataManager::enter_contest(bool use_last, const std::string& avatar_name) {
                     }
                 },
                 [&](const Envelope& e) {
-                    // The dressing room's own check does nothing.
-                    if (section == Constants::SECTION_MY_BOUTIQUE)
+                    if (section == Constants::SECTION_DRESSING_ROOM) {
+                        if (auto room = DressingRoom::getCurrentInstance()) room->check_show_enter_look();
+                    } else if (section == Constants::SECTION_MY_BOUTIQUE)
                         Neighbours::call(Neighbours::get().myBoutiqueCheckShowEnterLook, "My Boutique's enter-look check");
                     s->entry_refused(e);
                 });

@@ -36,6 +36,7 @@ class HttpRequest;
 namespace game {
 
 class AvatarController;
+class BoutiqueDataObject;
 class Main;
 class Runway;
 
@@ -139,6 +140,43 @@ public:
     // trace line and nothing else.
     void get_contest_xml(std::function<void(const rt::XmlDocument&)> callback);
 
+    // --- shops and catalogs (see CatalogRequests) ---
+    // "boutique_data.php?boutique_id=" + the shop's id: `callback` gets the
+    // shop's record and the reply text as received (no status test).
+    void get_boutique_data(const std::shared_ptr<BoutiqueDataObject>& bdo,
+                           std::function<void(const std::shared_ptr<BoutiqueDataObject>&, const std::string&)> callback);
+    // "boutique_items.php?boutique_id=" on the catalog host: the catalog item
+    // list as XML, whatever the section by then. The reply is dropped when
+    // `receiver` is null or gone; `callback` is meant to act on it.
+    void get_items_xml(const std::string& boutique_id, std::weak_ptr<const void> receiver,
+                       std::function<void(const rt::XmlDocument&)> callback);
+    // "boutique_look_items.php?id=": the items of one look of a look shop go
+    // to set_boutique_look_items_xml(xml) of `receiver` (any object with that
+    // operation, held weakly), only while the section is still "boutique".
+    template <class R> void get_boutique_look_xml(const std::string& id, const std::weak_ptr<R>& receiver) {
+        get_boutique_look_xml_to(id, receiver, [receiver](const rt::XmlDocument& xml) {
+            if (auto r = receiver.lock()) r->set_boutique_look_items_xml(xml);
+        });
+    }
+    template <class R> void get_boutique_look_xml(const std::string& id, const std::shared_ptr<R>& receiver) {
+        get_boutique_look_xml(id, std::weak_ptr<R>(receiver));
+    }
+    // The same with the delivery spelt out: `deliver` runs only while
+    // `receiver` lives and the section is "boutique".
+    void get_boutique_look_xml_to(const std::string& id, std::weak_ptr<const void> receiver,
+                                  std::function<void(const rt::XmlDocument&)> deliver);
+    // "boutique_decor.php?boutique_id=": the decor catalog, a bare JSON array.
+    void get_boutique_decor(std::int64_t id, std::function<void(const rt::JsonValue& decors)> callback);
+    // "load_decor_category.php" with `category_id`: success(data) on status 0
+    // (data.decors); fail() otherwise, also when the reply cannot be read or
+    // does not arrive.
+    void load_decor_category(std::int64_t category_id, std::function<void(const rt::JsonValue& data)> success = {},
+                             std::function<void()> fail = {});
+    // "load_item_category.php" with `category_id`: success(data) (data.items)
+    // or fail(), as load_decor_category.
+    void load_item_category(std::int64_t category_id, std::function<void(const rt::JsonValue& data)> success = {},
+                            std::function<void()> fail = {});
+
     // --- looks ---
     // Saves the player's default look: `items` (item ids joined by ","),
     // `style` (a style string) and, when given and not empty, `pet_items`.
@@ -221,8 +259,10 @@ public:
     // "earn_experience.php" with `code`; `reward` points become the pending reward.
     void earn_experience(std::int64_t code, std::int64_t reward);
     // The Fast Pass: "buy_points.php" with `points` (nothing is posted for 0
-    // or less). Only a body reading 0 is a bought Fast Pass.
+    // or less, nor while another Fast Pass is on its way). Only a body
+    // reading 0 is a bought Fast Pass; a refusal drops what waited for it.
     void buy_points(std::int64_t points);
+    bool buyingPoints() const { return buyingPoints_; }
     // "show_like_button.php": the like reward.
     void show_like_button();
 
@@ -233,6 +273,14 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // A gift purchase that did not happen. auto_delete false: the friend's
+    // request that asked for it is kept; nothing: the server refused it.
+    using FailCallback = std::function<void(std::optional<bool> auto_delete)>;
+    // "buy_for_friend.php": the article as a gift for the friend (see
+    // FriendPurchaseRequests). A price above the shown balance opens
+    // "need_more_cash", sends nothing and calls fail_callback(false).
+    void buy_for_friend(const std::string& friend_id, const std::shared_ptr<PurchasableObject>& item,
+                        std::function<void()> callback = {}, FailCallback fail_callback = {});
 
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
@@ -279,6 +327,7 @@ private:
     bool getEnterLookReward_ = false;
     int triesPngSave_ = 0;
     bool entering_ = false;
+    bool buyingPoints_ = false;
 };
 
 } // namespace game

@@ -80,22 +80,47 @@ void DataManager::buy_points(std::int64_t points) {
         Tracer::out("DataManager > buy_points : " + std::to_string(points) + " points is nothing to buy; not sent");
         return;
     }
+    if (buyingPoints_) {
+        // The points the first one buys may be all that was missing.
+        Tracer::out("DataManager > buy_points : a Fast Pass is on its way already; not sent");
+        return;
+    }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_points.php");
     out.fields.add("points", std::to_string(points));
-    auto refused = [] { UserData::getInstance()->pending_purchase.reset(); };
-    send(std::move(out), onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
+    std::weak_ptr<DataManager> self = shared_from_this();
+    auto ended = [self] {
+        if (auto s = self.lock()) s->buyingPoints_ = false;
+    };
+    // A refused Fast Pass leaves nothing waiting to be bought or flown to after it.
+    auto refused = [] {
+        UserData::getInstance()->pending_purchase.reset();
+        auto popups = Pop_Up::getInstance();
+        popups->pending_item_purchase.reset();
+        popups->pending_flight = false;
+    };
+    auto onBody = onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
         auto code = ReplyForm::bareCode(body);
         if (code && *code == 0) {
             UserData::getInstance()->pending_points_purchase = true;
             dm.check_user_balances();
             return;
         }
-        // A refused Fast Pass leaves nothing waiting to be bought after it.
         refused();
         if (code && *code == Errors::E_USER_INSUFFICIENT_FUNDS) Pop_Up::getInstance()->display_popup(Pop_Up::NEED_MORE_CASH);
         else if (code && *code == Errors::E_NO_FB_SESSION) alert(Errors::SESSION_EXPIRED_TEXT);
         else alert("buy points - general error");
-    }), refused);
+    });
+    buyingPoints_ = true;
+    send(
+        std::move(out),
+        [ended, onBody](const std::string& body) {
+            ended();
+            onBody(body);
+        },
+        [ended, refused] {
+            ended();
+            refused();
+        });
 }
 
 void DataManager::show_like_button() {

@@ -433,8 +433,7 @@ void UserData::do_item_purchase(const ItemPtr& item) {
     if (!item) return;
     add_to_closet(item);
     runHook(hooks.checkUserBalances, "the balance request");
-    if (hooks.itemPurchased) hooks.itemPurchased(item);
-    else Tracer::out("UserData > do_item_purchase : no screen of this build hears of item " + std::to_string(item->id));
+    tell_item_purchased(item);
     if (pending_purchase == item) pending_purchase.reset();
 }
 
@@ -450,12 +449,15 @@ void UserData::complete_decor_purchase(const DecorPtr& decor, std::int64_t userD
 }
 
 std::shared_ptr<UserDecor> UserData::add_to_decor_inventory(const DecorPtr& decor, std::int64_t userDecorId) {
+    if (!decor) return nullptr;
     auto piece = std::make_shared<UserDecor>();
     piece->id = userDecorId;
     piece->floor = 0;
     auto [it, added] = decor_inventory.emplace(decor->id, decor);
     if (!it->second) it->second = decor;
     it->second->addInstance(piece);
+    // The loaded layout's lookup is the same inventory: a new article joins it too.
+    if (boutique && boutique->decors) boutique->decors->emplace(decor->id, it->second);
     return piece;
 }
 

@@ -23,6 +23,7 @@
 #include "data/JsonValue.h"
 #include "data/PurchasableObject.h"
 #include "data/Team.h"
+#include "data/UserBoutique.h"
 #include "data/UserDecor.h"
 
 #include <cstdint>
@@ -52,10 +53,20 @@ public:
         std::function<void()> userLeveled;                                           // user_leveled of Runway
         std::function<void()> updateShopLocks;                                       // the boutique directory's locks
         std::function<void()> checkUserBalances;                                     // the balance request
-        // The screen that asked for a purchase hears of it (the shop, the photo studio, the wardrobe panel).
-        std::function<void(const ItemPtr& item)> itemPurchased;
+        // The screens that hear of a bought item: the photo studio (is_open of
+        // SnapshotController; purchased_bg) and the wardrobe panel
+        // (current_instance of ModelUIController; style_item_purchased for a
+        // premium style, closet_item_purchased for anything else).
+        std::function<bool()> photoStudioOpen;
+        std::function<void(const ItemPtr& item)> purchasedBg;
+        std::function<bool()> wardrobePanelExists;
+        std::function<void(std::int64_t itemId)> styleItemPurchased;
+        std::function<void(const ItemPtr& item)> closetItemPurchased;
         // handle_decor_purchase of the boutique editor, in My Boutique.
         std::function<void(const std::shared_ptr<UserDecor>& piece)> decorPurchased;
+        // handle_decor_gift and add_floor of the boutique editor, in My Boutique.
+        std::function<void(const std::shared_ptr<UserDecor>& piece)> decorGift;
+        std::function<void()> myBoutiqueAddFloor;
     };
 
     static std::shared_ptr<UserData> getInstance();
@@ -127,6 +138,8 @@ public:
     bool show_like_button = false;
     std::vector<std::string> a_lists_on;
     std::map<std::int64_t, DecorPtr> decor_inventory;
+    // The player's own boutique layout; nothing until it was loaded.
+    UserBoutiquePtr boutique;
 
     Hooks hooks;
 
@@ -164,6 +177,9 @@ public:
     // The server sold `item`: it goes into the closet and the balances are
     // asked for. The item filed is the one the reply answered, whatever buy
     // popup opened since; the pending purchase is cleared when it is that item.
+    // Then the screen that asked hears of it: the photo studio when it is
+    // open; else, in a catalog shop, its dressing-room tip; else the wardrobe
+    // panel when one exists.
     void do_item_purchase(const ItemPtr& item);
     void complete_decor_purchase(const DecorPtr& decor, std::int64_t userDecorId);
     // One owned instance more of the article (the one record kept per id); answers it.
@@ -174,6 +190,16 @@ public:
     bool owns_id(std::int64_t id) const;
     bool owns_decor_id(std::int64_t id) const;
     void reward_free_item();
+    // A decor gift accepted: one owned instance more (the pending purchase stays).
+    void accept_decor_gift(const DecorPtr& decor, std::int64_t userDecorId);
+    // The player's boutique layout has loaded: it is kept, and its decor
+    // lookup becomes the decor inventory.
+    void set_user_boutique(const UserBoutiquePtr& b);
+    // Another boutique floor was bought: the boutique editor shows it in My
+    // Boutique; elsewhere the loaded layout gets it.
+    void do_boutique_floor_purchase();
+    // The player's boutique thumbnail, fetched anew after every launch.
+    std::string my_boutique_url() const;
 
     // The A-List roster: vip_points, a_list and a_list_ids, then the friend
     // split. Answers the new list.
@@ -202,6 +228,8 @@ private:
     void countTodaysVisit();
     void readStoredFlags();
     void runHook(const std::function<void()>& hook, const char* what);
+    // The screen that asked for `item` hears it was bought (first match only).
+    void tell_item_purchased(const ItemPtr& item);
     void sendTrack(const std::string& event, const std::string& target);
 };
 

@@ -5,11 +5,13 @@
 #include "device/BrowserOpener.h"
 #include "device/DeviceJournal.h"
 #include "device/DeviceSettings.h"
+#include "device/Gallery.h"
 #include "device/PushNotifications.h"
 #include "device/SocialNetwork.h"
 #include "display/Sprite.h"
 #include "display/Stage.h"
 #include "fs/Files.h"
+#include "fs/SaveDialog.h"
 #include "main/Constants.h"
 #include "main/DevicePush.h"
 #include "main/DeviceSocialNetwork.h"
@@ -113,6 +115,8 @@ std::shared_ptr<Main> GameLauncher::launch(const Options& options, rt::Stage& st
     services.push = std::make_shared<DevicePush>(std::make_shared<rt::PushNotifications>(deviceSettings, journal));
     services.lifecycle = std::make_shared<rt::Lifecycle>();
     services.openBrowser = [browser](const std::string& url) { browser->open(url, "_blank"); };
+    services.saveDialog = std::make_shared<rt::SaveDialog>(deviceSettings, journal);
+    services.gallery = std::make_shared<rt::Gallery>(journal);
 
     auto main = Main::getInstance();
     main->setName("root");

@@ -1,10 +1,15 @@
 #include "main/GameState.h"
 
 #include "asset/AssetManager.h"
+#include "avatar/DressingRoom.h"
+#include "events/EventHandler.h"
+#include "events/FirstVisitEventHandler.h"
 #include "avatar/AvatarController.h"
 #include "cities/CityNewYork.h"
 #include "messages/MessageCenter.h"
 #include "ui/Notification.h"
+#include "ui/PhotoSave.h"
+#include "ui/PopupIntro.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -35,7 +40,12 @@ namespace {
 
 // The shell and the services it started, screens first.
 void releaseShellAndServices() {
+    EventHandler::resetForTests();
+    FirstVisitEventHandler::resetForTests();
+    PopupIntro::resetForTests();
+    DressingRoom::releaseCurrent();
     Pop_Up::resetForTests();
+    PhotoSave::resetForTests();
     Notification::resetForTests();
     TopMenu_left::resetForTests();
     TopMenu_right::resetForTests();

@@ -1,17 +1,16 @@
 #include "main/HandOver.h"
 
-#include "avatar/DressingRoom.h"
 #include "cities/CityNewYork.h"
 #include "data/DataManager.h"
-#include "display/MovieClip.h"
+#include "events/EventHandler.h"
+#include "events/FirstVisitEventHandler.h"
 #include "events/Tracker.h"
-#include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
-#include "ui/ContestPopups.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
+#include "ui/PopupIntro.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -23,8 +22,9 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();
-        ContestPopups::install(*Pop_Up::getInstance());
     };
+    hooks.firstVisitChain = [](Main&) { FirstVisitEventHandler::getInstance(); };
+    hooks.returningChain = [](Main&) { EventHandler::getInstance(); };
     hooks.trackStartup = [](Main&) { Tracker::track(Tracker::STARTUP); };
     hooks.getStartupData = [](Main&) {
         auto dm = DataManager::getInstance();
@@ -73,18 +73,11 @@ void HandOver::plug(Neighbours& n) {
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
-    fill(n.openDressingRoom, [] {
-        DressingRoom::getNewInstance();
-        auto main = Main::getInstance();
-        main->set_section(Constants::SECTION_DRESSING_ROOM);
-        auto view = main->view;
-        if (!view) return;
-        std::weak_ptr<MainViewController> weak = view;
-        view->load_asset(Constants::DRESSING_ROOM_FILENAME, [weak](const std::shared_ptr<rt::MovieClip>& clip,
-                                                                   const std::string&) {
-            if (auto v = weak.lock()) v->swap_swf(clip);
-        });
+    fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
+    fill(n.glamduelShoppingTip, [](bool won) {
+        PopupIntro::getInstance()->display_popup(PopupIntro::GLAMDUEL_SHOPPING_TIP, {won});
     });
+    fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
@@ -102,6 +95,8 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.checkUserBalances = [] {
         if (auto dm = DataManager::getInstance()) dm->check_user_balances();
     };
+    // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
+    hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 // Main's sections: entering a section, and the screen controller of the
 // section now shown (made by section when the shell swaps the section's art
 // in, destroyed when the next art replaces it).
+#include "avatar/DressingRoom.h"
 #include "cities/CityManager.h"
 #include "cities/CityNewYork.h"
 #include "user_boutique/ReDerezira.h"
@@ -60,6 +61,8 @@ Main::ControllerFactory builtInController(const std::string& section) {
         return [] { return std::shared_ptr<ScreenController>(CityNewYork::getInstance()); };
     if (section == Constants::SECTION_MY_BOUTIQUE)
         return [] { return std::shared_ptr<ScreenController>(ReDerezira::getInstance()); };
+    if (section == Constants::SECTION_DRESSING_ROOM)
+        return [] { return std::shared_ptr<ScreenController>(DressingRoom::getCurrentInstance()); };
     return nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "runway/ContestantBar.h"
 #include "sound/BackGroundMusic.h"
 #include "tween/Tweener.h"
+#include "ui/PopupIntro.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -59,7 +60,7 @@ void MainViewController::startup() {
     main->set_section(Constants::SECTION_INTRO);
     if (main_container) main_container->setVisible(false);
     if (UserData::getInstance()->first_time_visit()) {
-        Tracer::out("MainViewController > startup : the tutorial popups are not part of this build yet");
+        PopupIntro::getInstance()->load_swf();
         AssetManager::getInstance().getAssetFor(Constants::SERVER_SWF + Constants::AVATAR_SWF,
                                                 AssetRequester::make([](const auto&, const auto&) {}));
     }

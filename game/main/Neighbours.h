@@ -6,9 +6,16 @@
 // in when it exists; a call to an empty slot writes a trace line saying so,
 // and nothing is made up in its place.
 #include <functional>
+#include <memory>
 #include <string>
 
+namespace rt {
+class DisplayObject;
+}
+
 namespace game {
+
+class AvatarController;
 
 class Neighbours {
 public:
@@ -40,10 +47,14 @@ public:
     std::function<std::string()> visitedBoutiqueOwner;
     // queue_my_boutique_start of the event handler.
     std::function<void()> queueMyBoutiqueStart;
+    // share_level of the social network connector: the share dialog for a new level.
+    std::function<void()> shareLevel;
+    // load_zoom of the second city: the flight there.
+    std::function<void()> parisLoadZoom;
+    // setup_boutique_by_name of the shop manager: opens the shop of that short name.
+    std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
-    // The game's go-to-dressing-room action: a new dressing room, its section and art.
-    std::function<void()> openDressingRoom;
     // invite_friends of the social network connector, with its standard text.
     std::function<void()> inviteFriends;
     // The tip "glamduel_shopping_tip" in its won or lost form (the tip popups).
@@ -53,6 +64,14 @@ public:
     std::function<bool()> photoStudioTakesBestDressed;
     // check_show_enter_look of My Boutique, after an entry made there was refused.
     std::function<void()> myBoutiqueCheckShowEnterLook;
+    // The figure the wardrobe panel dresses (model_vc of its current
+    // instance) and that figure's avatar controller; both empty when no
+    // panel is open.
+    struct DressedFigure {
+        std::shared_ptr<rt::DisplayObject> view;
+        std::shared_ptr<AvatarController> avatar;
+    };
+    std::function<DressedFigure()> figureBeingDressed;
 
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {

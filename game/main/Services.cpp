@@ -1,5 +1,7 @@
 #include "main/Services.h"
 
+#include "device/Gallery.h"
+#include "fs/SaveDialog.h"
 #include "main/PushPort.h"
 #include "main/SocialNetworkPort.h"
 #include "net/HttpClient.h"
@@ -22,6 +24,9 @@ void Services::resetForTests() {
     push.reset();
     lifecycle.reset();
     openBrowser = nullptr;
+    desktopFolder.clear();
+    saveDialog.reset();
+    gallery.reset();
 }
 
 } // namespace game

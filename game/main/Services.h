@@ -9,8 +9,10 @@
 #include <string>
 
 namespace rt {
+class Gallery;
 class HttpClient;
 class Lifecycle;
+class SaveDialog;
 class SoundMixer;
 } // namespace rt
 
@@ -35,6 +37,13 @@ public:
     std::shared_ptr<rt::Lifecycle> lifecycle;
     // Opens an address in the device's browser, in a new window.
     std::function<void(const std::string& url)> openBrowser;
+    // Where saved pictures go: the folder "Stylvane" under this one; empty
+    // for the runtime's desktop directory.
+    std::filesystem::path desktopFolder;
+    // The "Save As" question asked before a picture is saved, and the
+    // device gallery told of every saved picture.
+    std::shared_ptr<rt::SaveDialog> saveDialog;
+    std::shared_ptr<rt::Gallery> gallery;
 
     void resetForTests();
 };

@@ -1,5 +1,6 @@
 #include "ui/ContestPopups.h"
 
+#include "avatar/DressingRoom.h"
 #include "data/DataManager.h"
 #include "display/MovieClip.h"
 #include "display/TextField.h"
@@ -9,6 +10,7 @@
 #include "runway/GlamduelController.h"
 #include "runway/Runway.h"
 #include "ui/Pop_Up.h"
+#include "ui/PopupControls.h"
 #include "util/Util.h"
 
 #include <functional>
@@ -24,12 +26,9 @@ using Clip = std::shared_ptr<rt::MovieClip>;
 // screen; with `close` the popup goes first.
 void button(const Clip& popup, const char* name, std::function<void()> act, bool close = true) {
     auto control = popup->getChildByName(name);
-    if (!control) return;
     std::weak_ptr<rt::DisplayObject> weak = control;
-    Util::simpleButton(control, [weak, act, close] {
-        auto c = weak.lock();
-        if (!c || !c->parent() || !c->parent()->parent()) return;
-        if (close) Pop_Up::getInstance()->remove_pop_up(c);
+    PopupControls::onTap(control, "contest", [weak, act, close] {
+        if (auto c = weak.lock(); c && close) Pop_Up::getInstance()->remove_pop_up(c);
         if (act) act();
     });
 }
@@ -40,7 +39,7 @@ void toCity() {
     if (auto main = Main::getInstance()) main->set_section(Constants::SECTION_CITY);
 }
 
-void toDressingRoom() { Neighbours::call(Neighbours::get().openDressingRoom, "the dressing room"); }
+void toDressingRoom() { DressingRoom::getNewInstance()->load(); }
 
 void inviteFriends() { Neighbours::call(Neighbours::get().inviteFriends, "the invitation of friends"); }
 

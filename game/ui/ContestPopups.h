@@ -13,7 +13,7 @@ class Pop_Up;
 
 class ContestPopups {
 public:
-    // Registers every set-up with the popup manager.
+    // Registers every set-up with the popup manager (when it is made).
     static void install(Pop_Up& popups);
 };
 

@@ -12,6 +12,8 @@
 #include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "tween/Tweener.h"
+#include "ui/ContestPopups.h"
+#include "ui/PhotoPopups.h"
 #include "util/Tracer.h"
 
 #include <set>
@@ -63,6 +65,10 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerSetUp(ALREADY_OWN, [weak](const std::shared_ptr<rt::MovieClip>& p, const Args& a) {
             if (auto self = weak.lock()) self->setup_already_own(p, a);
         });
+        s->registerLevelSetUps();
+        s->registerShoppingSetUps();
+        PhotoPopups::registerSetUps(*s);
+        ContestPopups::install(*s);
     }
     return s;
 }

@@ -115,8 +115,24 @@ public:
     // The server refused an item for the player's level: the alert says how
     // many points are still missing.
     void display_insufficient_level(const std::shared_ptr<PurchasableObject>& item);
+
+    // A Fast Pass under way: the item (an Item or a Decor) it was bought
+    // for, and the flight to the second city. The next level popup carries
+    // them out (the item first; the flight waits for a further one); a
+    // Fast Pass the server refuses drops both.
+    std::shared_ptr<PurchasableObject> pending_item_purchase;
+    bool pending_flight = false;
+    // Run at the end of every level popup's set-up, with that popup current:
+    // buys the pending item the way the buy popup does, or keeps the popup
+    // over the coming section changes and starts the flight.
+    void level_up_pending_action();
     // Closes the popup whose control was tapped.
     void remove_pop_up(const std::shared_ptr<rt::DisplayObject>& control);
+    // Asks the page bridge to hide its like button and dispatches
+    // "LIKE_BTN_HIDDEN" (the buy popup's close button and bought badge).
+    void remove_like_button(const std::shared_ptr<rt::DisplayObject>& control = nullptr);
+    // The open board of shops, if any, shows its locks for the player's level now.
+    void update_shop_locks();
     void remove_current_pop_up();
     // Wires a control of a popup to close that popup when tapped.
     void wireClose(const std::shared_ptr<rt::DisplayObject>& control);
@@ -132,12 +148,34 @@ private:
     // ShoppingPopups.cpp: the buy popup (an Item or a Decor) and "already_own".
     void setup_buy_item(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
     void setup_already_own(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // LevelPopups.cpp: the level popups, the Fast Pass offers and the three-day reward.
+    void registerLevelSetUps();
+    void setup_level_popup(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_up(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_too_low(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_level_too_low_first_time(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_paris_insufficient_level(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_three_day_reward(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // The article's picture, fitted into the picture box inside swfContainer
+    // once it has arrived (dropped when the popup has closed by then). An
+    // Item's address is loaded when it names a picture or an art package,
+    // or whatever it names when `anyAddress`; a Decor comes from the art cache.
+    void start_picture(const std::shared_ptr<rt::MovieClip>& popup, const Args& args, bool anyAddress);
+    // The set-ups of the gift purchase, its answers, "birthday_dress" and the board of shops.
+    void registerShoppingSetUps();
+    // FriendBuyPopups.cpp: buying as a gift.
+    void setup_friend_buy(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void setup_friend_message_buy(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    // BoutiqueDirectoryPopup.cpp: the board of shops.
+    void setup_boutique_directory(const std::shared_ptr<rt::MovieClip>& popup, const Args& args);
+    void show_shop_locks(const std::shared_ptr<rt::MovieClip>& board);
 
     std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
     std::shared_ptr<ArtFetch> fetch_;
     int attempts_ = 0;
     std::uint64_t retryTimer_ = 0;
     std::map<std::string, SetUp> setUps_;
+    std::weak_ptr<rt::MovieClip> boutiqueDirectory_;
 };
 
 } // namespace game

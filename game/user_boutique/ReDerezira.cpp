@@ -1,9 +1,12 @@
 #include "user_boutique/ReDerezira.h"
 
+#include "data/UserData.h"
 #include "display/MovieClip.h"
+#include "events/Tracker.h"
 #include "main/Constants.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
+#include "ui/Pop_Up.h"
 #include "util/Tracer.h"
 
 namespace game {
@@ -55,5 +58,15 @@ void ReDerezira::init() {
 }
 
 void ReDerezira::destroy() { view.reset(); }
+
+bool ReDerezira::check_show_welcome_back() {
+    auto user = UserData::getInstance();
+    if (!user->has_boutique || user->boutique_earnings <= 0 || Tracker::shown_my_boutique_welcome_back) return false;
+    Tracker::shown_my_boutique_welcome_back = true;
+    // The like button belongs to a hosting web page, which the device has not.
+    Tracer::out("External > hideLikeButton", false);
+    Pop_Up::getInstance()->display_popup(Pop_Up::MY_BOUTIQUE_WELCOME_BACK, {user->boutique_earnings});
+    return true;
+}
 
 } // namespace game

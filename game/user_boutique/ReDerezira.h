@@ -29,6 +29,9 @@ public:
     void loaded_boutique(const std::shared_ptr<rt::MovieClip>& clip, const std::string& url);
     void init() override;
     void destroy() override;
+    // With a boutique that has earnings above 0, once a run: the popup
+    // "my_boutique_welcome_back" with the earnings; true when it opened.
+    bool check_show_welcome_back();
 
 private:
     bool entered_ = false;

@@ -3,126 +3,43 @@
 // skin 3 starts the game; a dressing-room figure wears that look as the
 // server's art draws it, a still model of the look draws the same, a tap
 // takes the gown off, and the saved look sent afterwards lacks it.
-#include "FigureFixture.h"
-#include "state/ServerProcess.h"
-#include "state/SqliteFile.h"
+#include "LiveFigureFixture.h"
 
 #include "avatar/DressingRoom.h"
 #include "avatar/ModelWrapper.h"
-#include "common/ScratchFolder.h"
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
-#include "support/LoopWaits.h"
 
 using game::AvatarController;
 using game::DressingRoom;
 using gametest::SqliteFile;
+using figuretest::rgbAt;
 
 namespace {
 
-constexpr const char* kPlayer = "e2e0dressed0look";
-// The guest's secret, as the client keeps it in prefs.conf.
-constexpr const char* kPlayerKey = "d0d1d2d3d4d5d6d7d8d9dadbdcdddedf";
-
-class DressedLook : public ::testing::Test {
+class DressedLook : public figuretest::LiveFigureFixture {
 protected:
-    void SetUp() override {
-        db = (folder.path() / "game.db").string();
-        {
-            gametest::ServerProcess first(db);
-            first.get("/testing/json/orl_deviceid_insert.php?device_id=" + std::string(kPlayer) +
-                      "&name=Ivy%20Moss&client_key=" + kPlayerKey);
-        }
-        {
-            SqliteFile sql(db);
-            me = sql.number(std::string("SELECT id FROM accounts WHERE user_key = '") + kPlayer + "'");
-            gown = sql.number("SELECT id FROM items WHERE title = 'Ruby Gown'");
-            puppy = sql.number("SELECT id FROM items WHERE title = 'Sapphire Puppy'");
-            ASSERT_GT(me, 0);
-            ASSERT_GT(gown, 0);
-            ASSERT_GT(puppy, 0);
-            sql.exec("UPDATE accounts SET visits = 3, default_items = '" + std::to_string(gown) +
-                     ",411', default_style = '1,1,25,1,1,1,3,1,1,1', default_pet = '" + std::to_string(puppy) +
-                     "' WHERE id = " + std::to_string(me));
-            for (auto id : {gown, std::int64_t(411), puppy})
-                sql.exec("INSERT OR REPLACE INTO closet (account_id, item_id, acquired_ms) VALUES (" + std::to_string(me) +
-                         ", " + std::to_string(id) + ", 1)");
-        }
-        server = std::make_unique<gametest::ServerProcess>(db, false);
-        game::GameState::resetForTests();
-        clock = std::make_shared<rt::ManualClock>(1'767'604'023'045.0);
-        loop = std::make_unique<rt::Loop>(clock);
-        loop->setFrameRate(24);
-        http = std::make_shared<rt::HttpClient>(*loop);
-        stage = std::make_shared<rt::Stage>();
-        stage->attachToLoop();
-        auto& services = game::Services::getInstance();
-        services.http = http;
-        services.storageFolder = folder.path() / "device";
-        game::Settings s;
-        std::string error;
-        ASSERT_TRUE(s.pointAtServer(server->url(), &error)) << error;
-        game::Constants::useSettings(s);
-        game::Constants::createMainConstants();
-        services.artFolder = figuretest::artFolder();
-        // Item art comes over the program's HTTP client.
-        rt::Loader::setFetcher([h = std::weak_ptr<rt::HttpClient>(http), this](const std::string& url,
-                                                                              rt::Loader::FetchProgress,
-                                                                              rt::Loader::FetchDone done) {
-            auto req = std::make_shared<rt::HttpRequest>(url);
-            auto shared = std::make_shared<rt::Loader::FetchDone>(std::move(done));
-            req->addEventListener(rt::Event::COMPLETE, [shared](rt::Event& e) {
-                auto* r = dynamic_cast<rt::HttpRequest*>(e.target());
-                rt::Loader::FetchResult res;
-                res.ok = r != nullptr;
-                if (r) res.bytes.assign(r->body().begin(), r->body().end());
-                (*shared)(std::move(res));
-            });
-            req->addEventListener(rt::IOEvents::IO_ERROR, [shared](rt::Event&) { (*shared)({false, {}, "failed"}); });
-            if (auto client = h.lock(); client && client->start(req)) fetches.push_back(req);
-            else (*shared)({false, {}, "no client"});
-        });
+    const char* player() const override { return "e2e0dressed0look"; }
+    const char* playerKey() const override { return "d0d1d2d3d4d5d6d7d8d9dadbdcdddedf"; }
+    void prepare(SqliteFile& sql) override {
+        gown = sql.number("SELECT id FROM items WHERE title = 'Ruby Gown'");
+        puppy = sql.number("SELECT id FROM items WHERE title = 'Sapphire Puppy'");
+        ASSERT_GT(gown, 0);
+        ASSERT_GT(puppy, 0);
+        sql.exec("UPDATE accounts SET visits = 3, default_items = '" + std::to_string(gown) +
+                 ",411', default_style = '1,1,25,1,1,1,3,1,1,1', default_pet = '" + std::to_string(puppy) +
+                 "' WHERE id = " + std::to_string(me));
+        for (auto id : {gown, std::int64_t(411), puppy})
+            sql.exec("INSERT OR REPLACE INTO closet (account_id, item_id, acquired_ms) VALUES (" + std::to_string(me) +
+                     ", " + std::to_string(id) + ", 1)");
     }
-    void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
-        fetches.clear();
-        game::GameState::resetForTests();
-        stage.reset();
-        http.reset();
-        loop.reset();
-        server.reset();
-    }
-    bool wait(const std::function<bool()>& pred) { return svtest::waitForReplies(*loop, *http, pred, 20000); }
 
-    gametest::ScratchFolder folder;
-    std::string db;
-    std::int64_t me = 0, gown = 0, puppy = 0;
-    std::unique_ptr<gametest::ServerProcess> server;
-    std::shared_ptr<rt::ManualClock> clock;
-    std::unique_ptr<rt::Loop> loop;
-    std::shared_ptr<rt::HttpClient> http;
-    std::shared_ptr<rt::Stage> stage;
-    std::vector<std::shared_ptr<rt::HttpRequest>> fetches;
+    std::int64_t gown = 0, puppy = 0;
 };
-
-std::string rgbAt(const std::shared_ptr<rt::BitmapData>& b, int x, int y) {
-    return figuretest::FigureFixture::rgb(b->getPixel32(x, y));
-}
 
 } // namespace
 
 TEST_F(DressedLook, TheSavedLookIsWornTappedOffAndSavedWithoutTheGown) {
-    game::UserData::install();
-    auto dm = game::DataManager::create(game::Main::getInstance());
-    game::DataManager::user_id = kPlayer;
-    dm->client_key = kPlayerKey;
-    dm->get_user_data_FirstTime();
-    ASSERT_TRUE(wait([] { return game::StartupData::getInstance().bUserDataLoaded; }));
+    auto dm = logIn();
+    ASSERT_TRUE(game::StartupData::getInstance().bUserDataLoaded);
     auto& clothing = DressingRoom::user_default_clothing();
     ASSERT_EQ(clothing.size(), 2u);
     EXPECT_EQ(clothing[0]->id, gown);

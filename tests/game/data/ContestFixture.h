@@ -17,7 +17,6 @@
 #include "main/Neighbours.h"
 #include "runway/GlamduelController.h"
 #include "runway/Runway.h"
-#include "ui/ContestPopups.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_right.h"
 
@@ -50,7 +49,6 @@ protected:
         n.glamduelShoppingTip = [this](bool won) { tips.push_back(won ? "glamduel_shopping_tip:won" : "glamduel_shopping_tip:lost"); };
         game::TopMenu_right::contest_id = "7";
         auto popups = game::Pop_Up::getInstance();
-        game::ContestPopups::install(*popups);
         std::string error;
         auto package = rt::ArtPackage::fromFile(std::string(SV_BINARY_DIR) + "/art/" +
                                                     game::Constants::POPUPS_FILENAME + game::Constants::ART_EXTENSION,

@@ -3,6 +3,7 @@
 // change), and the weekly contest's text.
 #include "data/ContestFixture.h"
 
+#include "avatar/DressingRoom.h"
 #include "display/TextField.h"
 #include "main/GameState.h"
 #include "util/Util.h"
@@ -16,7 +17,6 @@ protected:
     void SetUp() override {
         ContestFixture::SetUp();
         auto& n = game::Neighbours::get();
-        n.openDressingRoom = [this] { actions.push_back("dressing room"); };
         n.inviteFriends = [this] { actions.push_back("invite friends"); };
         server.reply(svc("create_glamduel.php"), envelope("-1052"));
     }
@@ -34,21 +34,22 @@ TEST_F(ContestPopupsTest, EachButtonClosesItsPopupAndDoesItsPart) {
         std::vector<std::string> actions;
         const char* section; // the section afterwards
     };
-    for (const Case& c : {Case{"duplicate_look", "continue_btn", {}, "dressing_room"},
-                          Case{"already_voted", "return_mc", {}, "dressing_room"},
+    for (const Case& c : {Case{"duplicate_look", "continue_btn", {}, "runway"},
+                          Case{"already_voted", "return_mc", {}, "runway"},
                           Case{"vote_limit", "return_mc", {}, "city"},
-                          Case{"no_looks", "continue_mc", {"dressing room"}, "dressing_room"},
-                          Case{"no_my_looks", "continue_mc", {"dressing room"}, "dressing_room"},
-                          Case{"no_looks", "skip_mc", {}, "dressing_room"},
-                          Case{"no_a_list_looks", "continue_mc", {"invite friends"}, "dressing_room"},
-                          Case{"no_a_lister_looks", "continue_mc", {"invite friends"}, "dressing_room"},
-                          Case{"no_team_looks", "continue_mc", {"invite friends"}, "dressing_room"},
-                          Case{"no_team_looks", "skip_mc", {}, "dressing_room"},
-                          Case{"glamduel_intro", "ok_btn", {}, "dressing_room"},
-                          Case{"best_dressed_list", "look_btn", {"dressing room"}, "dressing_room"}}) {
+                          Case{"no_looks", "continue_mc", {}, "dressing_room"},
+                          Case{"no_my_looks", "continue_mc", {}, "dressing_room"},
+                          Case{"no_looks", "skip_mc", {}, "runway"},
+                          Case{"no_a_list_looks", "continue_mc", {"invite friends"}, "runway"},
+                          Case{"no_a_lister_looks", "continue_mc", {"invite friends"}, "runway"},
+                          Case{"no_team_looks", "continue_mc", {"invite friends"}, "runway"},
+                          Case{"no_team_looks", "skip_mc", {}, "runway"},
+                          Case{"glamduel_intro", "ok_btn", {}, "runway"},
+                          Case{"best_dressed_list", "look_btn", {}, "dressing_room"}}) {
         SCOPED_TRACE(c.key + "." + c.button);
-        main->current_section = "dressing_room";
+        main->current_section = "runway";
         actions.clear();
+        auto room = game::DressingRoom::getCurrentInstance();
         auto popup = open(c.key);
         ASSERT_EQ(popup->name(), c.key);
         auto button = popup->getChildByName(c.button);
@@ -58,6 +59,8 @@ TEST_F(ContestPopupsTest, EachButtonClosesItsPopupAndDoesItsPart) {
         EXPECT_EQ(view->pop_up_container->numChildren(), 0);
         EXPECT_EQ(actions, c.actions);
         EXPECT_EQ(main->current_section, c.section);
+        bool newRoom = game::DressingRoom::getCurrentInstance() != room;
+        EXPECT_EQ(newRoom, std::string(c.section) == "dressing_room") << "a new dressing room for the visit";
         // A second tap on a popup gone does nothing.
         tap(button);
         EXPECT_EQ(actions, c.actions);
@@ -119,21 +122,20 @@ TEST_F(ContestPopupsTest, TheWeeklyChallengeShowsItsTextCentredInItsBox) {
 
 } // namespace
 
-// The program itself installs the set-ups and the way to the dressing room.
-TEST(ContestPopupsPlugged, TheHandOverInstallsThem) {
+// The program itself installs the set-ups and plugs what they call.
+TEST(ContestPopupsPlugged, ThePopupManagerHasThem) {
     game::GameState::resetForTests();
     {
         rt::Loop loop(std::make_shared<rt::ManualClock>());
         auto main = game::Main::getInstance();
-        ASSERT_TRUE(main->hooks.createShell);
-        main->hooks.createShell(*main);
         auto popups = Pop_Up::getInstance();
         for (const auto& key : {Pop_Up::LOOKS_LIMIT, Pop_Up::DUPLICATE_LOOK, Pop_Up::VOTE_LIMIT, Pop_Up::ALREADY_VOTED,
                                 Pop_Up::NO_LOOKS, Pop_Up::NO_MY_LOOKS, Pop_Up::NO_A_LIST_LOOKS, Pop_Up::NO_A_LISTER_LOOKS,
                                 Pop_Up::NO_TEAM_LOOKS, Pop_Up::GLAMDUEL_INTRO, Pop_Up::FIRST_GLAMDUEL_WIN,
                                 Pop_Up::BEST_DRESSED_LIST, Pop_Up::WEEKLY_CHALLENGE})
             EXPECT_TRUE(popups->hasSetUp(key)) << key;
-        EXPECT_TRUE(game::Neighbours::get().openDressingRoom);
+        EXPECT_TRUE(game::Neighbours::get().glamduelShoppingTip);
+        EXPECT_TRUE(game::Neighbours::get().displayTip);
         game::GameState::resetForTests();
     }
 }

@@ -1,0 +1,61 @@
+#pragma once
+// What the shopping popups' set-ups do to the children of their popups:
+// find a text field or a container by name, show or hide a child, make a
+// child a button that acts only while its popup is still on screen, and
+// load a picture for it.
+#include "display/DisplayObjectContainer.h"
+#include "display/InputEvents.h"
+#include "display/MovieClip.h"
+#include "display/TextField.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rt {
+class Loader;
+}
+
+namespace game {
+
+class PopupControls {
+public:
+    static std::shared_ptr<rt::TextField> field(const std::shared_ptr<rt::DisplayObjectContainer>& p,
+                                                const std::string& name) {
+        return p ? std::dynamic_pointer_cast<rt::TextField>(p->getChildByName(name)) : nullptr;
+    }
+    static std::shared_ptr<rt::DisplayObjectContainer> container(const std::shared_ptr<rt::DisplayObjectContainer>& p,
+                                                                 const std::string& name) {
+        return p ? std::dynamic_pointer_cast<rt::DisplayObjectContainer>(p->getChildByName(name)) : nullptr;
+    }
+    static void show(const std::shared_ptr<rt::DisplayObject>& o, bool shown) {
+        if (o) o->setVisible(shown);
+    }
+    // A popup is on screen while it stands in one of the shell's layers.
+    static bool onScreen(const rt::DisplayObject* popup) { return popup && popup->parent(); }
+
+    // Gives `control` the hand cursor (its children ignore the mouse); a tap
+    // runs `fn` while the control's popup is still on screen. `key` names
+    // the listener, so wiring the same control twice keeps one.
+    static void onTap(const std::shared_ptr<rt::DisplayObject>& control, const std::string& key,
+                      std::function<void()> fn) {
+        if (!control) return;
+        control->setButtonMode(true);
+        control->setUseHandCursor(true);
+        if (auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(control)) c->setMouseChildren(false);
+        std::weak_ptr<rt::DisplayObject> weak = control;
+        control->addEventListener(rt::MouseEvent::CLICK, rt::ListenerId::keyed(control.get(), key),
+                                  [weak, fn](rt::Event&) {
+                                      auto c = weak.lock();
+                                      if (c && onScreen(c->parent())) fn();
+                                  });
+    }
+
+    // Loads a picture or an art package from an address that ArtAddress
+    // allows, on a loader of its own; `done` gets the loader holding it, or
+    // nullptr when it could not be loaded (traced). Never inside the call.
+    // The load keeps itself alive until it has ended.
+    static void loadPicture(const std::string& url, std::function<void(std::shared_ptr<rt::Loader>)> done);
+};
+
+} // namespace game
