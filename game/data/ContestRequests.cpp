@@ -21,12 +21,10 @@
 #include "events/Tracker.h"
 #include "main/Constants.h"
 #include "main/Main.h"
-#include "main/MainViewController.h"
 #include "main/Neighbours.h"
 #include "runway/GlamduelController.h"
 #include "runway/Runway.h"
 #include "ui/Pop_Up.h"
-#include "ui/TopMenu_right.h"
 #include "util/GameTimer.h"
 #include "util/Tracer.h"
 

@@ -6,11 +6,7 @@
 #include "data/ReplyForm.h"
 #include "data/RunwayRequestParts.h"
 #include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
 #include "runway/Runway.h"
-#include "ui/TopMenu_right.h"
 #include "util/Tracer.h"
 
 namespace game {

@@ -270,3 +270,28 @@ TEST_F(Glamduel, ThePanelShowsTheOwnersAndItsButtonsChooseOnlyAnOpenDuel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Glamduel, TheRunwayOpenedFromALookEntryStartsOnTheGlamduel) {
+    std::string error;
+    auto package = rt::ArtPackage::fromFile(std::string(SV_BINARY_DIR) + "/art/" + game::Constants::RUNWAY_FILENAME +
+                                                game::Constants::ART_EXTENSION,
+                                            &error);
+    ASSERT_TRUE(package) << error;
+    server.reply(svc("create_glamduel.php"), envelope("0", pair(5, lookObject(3, "p3"), lookObject(7, "p7"))));
+    runway->mode = Runway::FROM_DRESSING_ROOM;
+    runway->runway = package->instantiateAs<rt::MovieClip>("asset");
+    runway->init();
+    EXPECT_EQ(runway->mode, Runway::GLAMDUEL);
+    auto panel = runway->runway->child<rt::MovieClip>("glamduel_ui");
+    EXPECT_EQ(duel().ui, panel);
+    EXPECT_TRUE(panel->visible());
+    EXPECT_FALSE(runway->runway->getChildByName("welcome_mc")->visible());
+    ASSERT_TRUE(waitFor([&] { return duel().judging(); }));
+    EXPECT_EQ(panel->child<rt::TextField>("right_avatar_ui.name_txt")->text(), "N7");
+    runway->destroy();
+    EXPECT_FALSE(duel().ui) << "the panel goes with the runway";
+}
+
+} // namespace
