@@ -57,6 +57,7 @@ void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
     out.fields.add("session", fb_session.value_or("null"));
     out.fields.add("reason", reason);
     if (amount != -1) out.fields.add("credit_amount", std::to_string(amount));
+    out.once = true; // a credit: never repeated by the transport
     send(std::move(out), onSelf(shared_from_this(), [](DataManager& dm, const std::string& body) {
         onEnvelope("credit_user.php", body, [&dm](const Envelope& e) {
             UserData::getInstance()->pending_fcash_reward = loose::amount(e.data["credit_amount"]);
@@ -67,6 +68,7 @@ void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
 
 void DataManager::earn_experience(std::int64_t code, std::int64_t reward) {
     auto out = make_request(Constants::SERVER_SERVICES + "earn_experience.php");
+    out.once = true; // earns points: never repeated by the transport
     out.fields.add("code", std::to_string(code));
     send(std::move(out), onSelf(shared_from_this(), [reward](DataManager& dm, const std::string& body) {
         onEnvelope(

@@ -14,6 +14,7 @@
 #include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "tween/Tweener.h"
+#include "ui/ContestPopups.h"
 #include "ui/PhotoPopups.h"
 #include "util/Tracer.h"
 
@@ -69,6 +70,7 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerLevelSetUps();
         s->registerShoppingSetUps();
         PhotoPopups::registerSetUps(*s);
+        ContestPopups::install(*s);
     }
     return s;
 }
