@@ -11,7 +11,6 @@
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
 #include "ui/PopupIntro.h"
-#include "ui/SocialPopups.h"
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
@@ -20,7 +19,6 @@ namespace game {
 
 void HandOver::plug(Main::HandOverHooks& hooks) {
     hooks.createShell = [](Main& main) {
-        SocialPopups::install(*Pop_Up::getInstance());
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();

@@ -73,8 +73,6 @@ public:
         std::shared_ptr<AvatarController> avatar;
     };
     std::function<DressedFigure()> figureBeingDressed;
-    // invite_friends of the social network connector, with its standard text.
-    std::function<void()> inviteFriends;
     // share_paris of the social network connector: the share dialog for the second city.
     std::function<void()> shareParis;
     // updateFCash of the message center: the welcome center's figure grows by the amount.

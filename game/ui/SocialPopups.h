@@ -16,7 +16,7 @@ public:
 
     SocialPopups() = delete;
 
-    // Registers the set-ups with the popup manager.
+    // Registers the set-ups with the popup manager (Pop_Up::getInstance does).
     static void install(Pop_Up& popups);
 };
 

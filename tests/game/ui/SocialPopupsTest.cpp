@@ -9,7 +9,6 @@
 #include "display/MovieClip.h"
 #include "main/Neighbours.h"
 #include "ui/Pop_Up.h"
-#include "ui/SocialPopups.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,7 +45,6 @@ protected:
     void SetUp() override {
         ShellViewFixture::SetUp();
         popups = Pop_Up::getInstance();
-        game::SocialPopups::install(*popups);
         popups->popup_swf_loaded(socialPopups());
         auto& n = game::Neighbours::get();
         n.inviteFriends = [this] { asked.push_back("invite with " + top()); };
