@@ -8,6 +8,20 @@
 
 namespace game {
 
+namespace {
+
+// The clip's height in its parent's space as its content makes it: a mask
+// clips what is drawn of the clip, not how long the list is.
+double contentHeight(const rt::DisplayObject& clip) {
+    rt::Rectangle r = clip.contentBounds();
+    if (auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&clip))
+        for (const auto& child : c->children())
+            if (child) r = r.united(child->getBounds(&clip));
+    return clip.matrix().mapRect(r).height;
+}
+
+} // namespace
+
 std::shared_ptr<LightScroller> LightScroller::create(const std::shared_ptr<rt::DisplayObject>& clip,
                                                      const std::shared_ptr<rt::EventDispatcher>& dispatcher) {
     auto bar = std::make_shared<LightScroller>();
@@ -54,7 +68,7 @@ bool LightScroller::heights(double& mask, double& content) const {
     auto m = clip ? clip->mask() : nullptr;
     if (!m) return false;
     mask = m->height();
-    content = clip->height();
+    content = contentHeight(*clip);
     return true;
 }
 

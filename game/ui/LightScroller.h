@@ -8,6 +8,9 @@
 // then redraws its thumb for the clip's present height and position, and
 // hides itself while the content is no taller than the mask.
 //
+// The content's height is the clip's as its children and drawing make it,
+// not the part its mask lets through.
+//
 // The bar holds the clip, its owner and the stage weakly: a bar whose list
 // has gone does nothing.
 #include "display/Sprite.h"
