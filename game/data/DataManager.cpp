@@ -107,8 +107,10 @@ bool DataManager::send(Outgoing out, std::function<void(const std::string&)> onB
         return false;
     }
     auto request = std::make_shared<rt::HttpRequest>(out.url, rt::HttpMethod::Post);
-    request->setForm(out.fields);
+    if (out.rawBody) request->setBody(std::move(*out.rawBody), out.contentType);
+    else request->setForm(out.fields);
     request->setIdleTimeout(kIdleTimeoutMs);
+    request->setFreshConnection(out.once);
     std::uint64_t id = ++nextRequest_;
     std::weak_ptr<DataManager> self = weak_from_this();
     std::string script = out.script;

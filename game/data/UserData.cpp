@@ -101,6 +101,8 @@ void UserData::refresh_daily_vars() {
     daily_free_give = false;
     daily_sponsored_item = false;
     runHook(hooks.showFreeItemBtn, "the shell's free-item button");
+    // Entries and votes bought over yesterday's limits are not bought today.
+    if (auto dm = DataManager::getInstance()) dm->refresh_daily_buy_flags();
 }
 
 std::string UserData::todayText() {

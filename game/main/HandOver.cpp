@@ -77,6 +77,9 @@ void HandOver::plug(Neighbours& n) {
     fill(n.openFreeItemPopup, [] { FreeItemPopup::getInstance()->open_popup(); });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
     fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
+    fill(n.glamduelShoppingTip, [](bool won) {
+        PopupIntro::getInstance()->display_popup(PopupIntro::GLAMDUEL_SHOPPING_TIP, {won});
+    });
     fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
 }
 

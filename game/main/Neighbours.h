@@ -55,6 +55,15 @@ public:
     std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
+    // invite_friends of the social network connector, with its standard text.
+    std::function<void()> inviteFriends;
+    // The tip "glamduel_shopping_tip" in its won or lost form (the tip popups).
+    std::function<void(bool won)> glamduelShoppingTip;
+    // The photo studio, when it is open, keeps the best-dressed reward until
+    // it closes: true then (nothing else is done).
+    std::function<bool()> photoStudioTakesBestDressed;
+    // check_show_enter_look of My Boutique, after an entry made there was refused.
+    std::function<void()> myBoutiqueCheckShowEnterLook;
     // The figure the wardrobe panel dresses (model_vc of its current
     // instance) and that figure's avatar controller; both empty when no
     // panel is open.

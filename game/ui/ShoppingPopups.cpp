@@ -147,7 +147,7 @@ void Pop_Up::start_picture(const std::shared_ptr<rt::MovieClip>& p, const Args& 
     const std::string& url = item->swf;
     if (!anyAddress && url.find(".png") == std::string::npos && url.find(Constants::ART_EXTENSION) == std::string::npos)
         return;
-    C::loadPicture(url, [weakPopup](std::shared_ptr<rt::Loader> picture) {
+    C::loadPicture(pictureLoads(), url, [weakPopup](std::shared_ptr<rt::Loader> picture) {
         if (picture) fitPicture(weakPopup, picture);
     });
 }
