@@ -49,8 +49,8 @@ protected:
     }
     // Waits until `script` has been answered `n` times and the reply handled.
     void answered(const std::string& script, std::size_t n = 1) {
-        ASSERT_TRUE(waitFor([&] { return countOf(script) >= n; }));
-        settle();
+        ASSERT_TRUE(waitFor([&] { return countOf(script) >= n && dm->inFlight() == 0; }));
+        loop->drain();
     }
     std::size_t pieces(std::int64_t decorId) const {
         auto it = ud->decor_inventory.find(decorId);
