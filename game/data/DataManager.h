@@ -333,6 +333,39 @@ public:
     // points and success(); a refusal is alerted and the team stays.
     void join_team(const Team& team, std::function<void()> success = {});
 
+    // --- messages and gifts (see MessageRequests) ---
+    // "load_message_center.php": the message list (data.messages) goes to
+    // messages_loaded of the message center.
+    void get_messages();
+    // "read_messages.php" and "delete_messages.php" with `message_ids`, the
+    // ids joined by ","; the replies are only traced.
+    void read_messages(const std::string& message_ids);
+    void delete_messages(const std::string& message_ids);
+    // "accept_gift.php": an item gift goes into the closet, a decor gift into
+    // the decor inventory, once the server agrees and its reply names the
+    // same article; a reply naming another item only alerts.
+    void accept_gift(const std::string& message_id, const std::shared_ptr<PurchasableObject>& item);
+    // "send_thank_you_gift.php": the thanked friend gets the decor `id` and
+    // the player a piece of it. callback() once the reply names that decor;
+    // a refusal, or a reply that is lost or unreadable, runs fail_callback()
+    // and alerts.
+    void send_thank_you_gift(const std::string& recipient_id, std::int64_t id, std::function<void()> callback,
+                             std::function<void()> fail_callback);
+    // "greet_friend.php": the reply is not read.
+    void greet_friend(std::int64_t message_id);
+    // "give_free_item.php": the free item `item_id` for the friend who asked.
+    // callback() on success; fail_callback() on any other end.
+    void give_to_friend(const std::string& recipient_id, std::int64_t item_id, std::function<void()> callback,
+                        std::function<void()> fail_callback);
+    // "reward_free_offer_item.php": the player takes today's free offer
+    // item. accepted() once the server has agreed; refused(taken) when it did
+    // not, `taken` telling whether the offer is gone for good (the server
+    // refused it) rather than lost on the way (no readable reply).
+    void reward_free_offer_item(std::int64_t item_id, std::function<void()> accepted = {},
+                                std::function<void(bool taken)> refused = {});
+    // Forgets today's free offer (taken, or refused by the server).
+    void clear_free_item();
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

@@ -5,8 +5,10 @@
 #include "events/EventHandler.h"
 #include "events/FirstVisitEventHandler.h"
 #include "events/Tracker.h"
+#include "main/External.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
+#include "ui/FreeItemPopup.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
@@ -73,6 +75,7 @@ void HandOver::plug(Neighbours& n) {
         if (shown) CityNewYork::getInstance()->show_free_item_btn();
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
+    fill(n.openFreeItemPopup, [] { FreeItemPopup::getInstance()->open_popup(); });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
     fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
     fill(n.glamduelShoppingTip, [](bool won) {
@@ -82,6 +85,7 @@ void HandOver::plug(Neighbours& n) {
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
+    hooks.externalInit = [] { External::init(); };
     hooks.setMyBoutiqueFlags = [] { Tracker::set_my_boutique_flags(); };
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
     hooks.showFreeItemBtn = [] {
