@@ -35,6 +35,7 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         h.cityDataReceived = [] {
             if (auto view = MainViewController::getInstance()) view->city_data_received();
         };
+        h.friendsArrived = [](const rt::JsonValue& friends) { UserData::getInstance()->process_friends(friends); };
         h.aListArrived = [](const rt::JsonValue& roster) { UserData::getInstance()->process_a_list_json(roster); };
         h.aListEnded = [] {
             if (auto view = MainViewController::getInstance()) view->check_first_screen_swfs();
