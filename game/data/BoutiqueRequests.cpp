@@ -130,6 +130,7 @@ void DataManager::buy_my_boutique_floor(std::function<void()> accepted) {
     }
     buyingFloor_ = true;
     auto out = make_request(Constants::SERVER_SERVICES + "buy_my_boutique_floor.php");
+    out.once = true; // a purchase: never sent twice
     std::weak_ptr<DataManager> self = shared_from_this();
     auto ended = [self] {
         if (auto s = self.lock()) s->buyingFloor_ = false;
@@ -233,6 +234,7 @@ void DataManager::launch_boutique(const std::vector<std::uint8_t>& png, std::int
     out.url = Constants::SERVER_SERVICES + out.script + "?" + query.encode();
     out.rawBody = std::string(png.begin(), png.end());
     out.contentType = "application/octet-stream";
+    out.once = true; // a launch is refused the second time: never repeated by the transport
     Tracer::out("DataManager > launch_boutique : " + std::to_string(png.size()) + " bytes of thumbnail, entry floor " +
                 std::to_string(entry_floor));
     send(std::move(out), onReply(

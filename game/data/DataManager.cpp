@@ -110,6 +110,7 @@ bool DataManager::send(Outgoing out, std::function<void(const std::string&)> onB
     if (out.rawBody) request->setBody(std::move(*out.rawBody), out.contentType);
     else request->setForm(out.fields);
     request->setIdleTimeout(kIdleTimeoutMs);
+    request->setFreshConnection(out.once);
     std::uint64_t id = ++nextRequest_;
     std::weak_ptr<DataManager> self = weak_from_this();
     std::string script = out.script;

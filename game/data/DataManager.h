@@ -10,6 +10,7 @@
 // after the instance is gone are dropped. The access token never reaches
 // the trace log: request lines leave `session` and `sessionKey` out, and
 // the token is registered with the trace log as a secret.
+#include "data/EnteredLook.h"
 #include "data/Envelope.h"
 #include "data/FormFields.h"
 #include "data/Album.h"
@@ -36,8 +37,10 @@ class HttpRequest;
 
 namespace game {
 
+class AvatarController;
 class BoutiqueDataObject;
 class Main;
+class Runway;
 
 class DataManager : public std::enable_shared_from_this<DataManager> {
 public:
@@ -54,6 +57,9 @@ public:
         std::string script;
         std::string url;
         rt::FormFields fields;
+        // Must never run twice (a purchase): sent on a fresh connection, so
+        // the transport never repeats it when an answer is lost.
+        bool once = false;
         // A raw body sent in place of the form (an upload), with its content type.
         std::optional<std::string> rawBody;
         std::string contentType;
@@ -183,9 +189,76 @@ public:
     void save_user_default_avatar(const std::string& items, const std::string& style,
                                   const std::optional<std::string>& pet_items = std::nullopt);
 
+    // --- the look lists (see LookRequests) ---
+    // A runway list reaches `obj` only while the section is still "runway"
+    // (its "-1"/"-2" alerts too); a look shop's catalog only while it is
+    // "boutique". An A-Lister's looks and the contestant bar data are handed
+    // on whatever the section.
+    void get_looks_xml(const std::string& boutique_id, std::function<void(const rt::XmlDocument&)> callback);
+    // The all-looks list; with `direction` ("forward") the chunk that follows `lastViewed`.
+    void get_runway_avatar_xml(const std::shared_ptr<Runway>& obj,
+                               const std::optional<std::string>& direction = std::nullopt, std::int64_t lastViewed = 0);
+    void get_top_looks_xml(const std::shared_ptr<Runway>& obj);
+    void get_user_looks_xml(const std::shared_ptr<Runway>& obj, bool friends = false);
+    // Another player's looks: the player is named in `owner_id`; `user_id`
+    // and the credential stay the caller's.
+    void get_a_lister_looks_xml(const std::string& a_lister_uid, std::function<void(const rt::XmlDocument&)> success);
+    void get_team_looks_xml(std::int64_t team_id, std::function<void(const rt::XmlDocument&)> success);
+    void get_runway_contestant_bar_data(std::function<void(const rt::JsonValue&)> success,
+                                        std::function<void()> fail = {});
+
+    // --- contest entry, votes and the best-dressed check (see ContestRequests) ---
+    // Enters the figure's look: the cost test (50 ZuzadivIder once entries
+    // are bought), the picture uploaded in up to three tries, then the
+    // entry. The look and its picture are taken from the figure at this call
+    // and kept as they were: dressing the figure afterwards changes nothing
+    // already submitted or entered. With `use_last` the last look sent goes
+    // again, with its picture. While an entry is under way another
+    // submission sends nothing.
+    void submit_look(const std::shared_ptr<AvatarController>& avatar_controller, bool use_last = false);
+    // The "looks_limit" popup's continue: entries are bought from now until
+    // the day changes, and the refused look is sent again.
+    void buy_entry();
+    void register_vote(const std::string& id, int vote_num, const std::string& uid,
+                       const std::shared_ptr<Runway>& obj);
+    // The "vote_limit" popup's continue: votes are bought from now until the
+    // day changes, and the last vote is sent again.
+    void buy_vote();
+    // Run by the one-second clock 45 ticks after an entry.
+    void check_best_dressed();
+    // At the change of day: entries and votes are no longer bought.
+    void refresh_daily_buy_flags();
+    // The picture of a look (PNG bytes); unset, the figure's look picture (PNGGenerator).
+    std::function<std::string(const std::shared_ptr<AvatarController>&)> look_picture;
+
+    static constexpr int COST_BUY_ENTRY = 50;
+    static constexpr int PNG_SAVE_TRIES = 3;
+    struct Vote {
+        std::string id;
+        int vote_num = 0;
+        std::string uid;
+        std::weak_ptr<Runway> obj;
+    };
+    bool buy_looks_over_limit() const { return buyLooksOverLimit_; }
+    bool buy_votes_over_limit() const { return buyVotesOverLimit_; }
+    const std::optional<EnteredLook>& last_look() const { return lastLook_; }
+    const std::optional<Vote>& last_vote() const { return lastVote_; }
+    int tries_png_save() const { return triesPngSave_; }
+    bool entering() const { return entering_; }
+
+    // --- the glamduel (see GlamduelRequests) ---
+    // "create_glamduel.php"; with `with_user` the player's newest look
+    // (last_avatar_id) is asked to be one of the two.
+    void get_glamduel(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail,
+                      bool with_user = false);
+    void judge_glamduel(std::int64_t glamduel_id, std::int64_t winner_id, std::function<void()> success);
+    void get_dummy_glamduel_opponent(std::function<void(const rt::JsonValue&)> success, std::function<void()> fail);
+    void judge_dummy_glamduel(const std::string& owner_id, std::int64_t avatar_id, bool won);
+
     // --- balances and rewards (see RewardRequests) ---
-    // "get_user_balances.php": the report goes to UserData::checked_user_balances.
-    void check_user_balances();
+    // "get_user_balances.php": the report goes to UserData::checked_user_balances;
+    // `ended` runs after it however the request ends.
+    void check_user_balances(std::function<void()> ended = {});
     // "credit_user.php" with `reason`, and `credit_amount` unless `amount` is -1;
     // the credited amount becomes the pending reward, then the balances are asked for.
     void credit_user(const std::string& reason, std::int64_t amount = -1);
@@ -206,6 +279,11 @@ public:
     void buy_item(const ItemPtr& item);
     void buy_decor(const DecorPtr& decor);
     bool buying(std::int64_t id, bool decor) const { return (decor ? buyingDecor_ : buyingItems_).count(id) > 0; }
+    // The player's closet as the server holds it (the start-up data's, the
+    // one script that returns it): `lacking` gets the items the server holds
+    // that UserData's closet lacks; `ended` runs last however the request ends.
+    void refresh_closet(std::function<void(const std::vector<ItemPtr>& lacking)> lacking,
+                        std::function<void()> ended = {});
     // A gift purchase that did not happen. auto_delete false: the friend's
     // request that asked for it is kept; nothing: the server refused it.
     using FailCallback = std::function<void(std::optional<bool> auto_delete)>;
@@ -214,6 +292,81 @@ public:
     // "need_more_cash", sends nothing and calls fail_callback(false).
     void buy_for_friend(const std::string& friend_id, const std::shared_ptr<PurchasableObject>& item,
                         std::function<void()> callback = {}, FailCallback fail_callback = {});
+
+    // --- the A-List and the teams (see AListRequests) ---
+    // An addition asked for, kept so that the player can buy it once the
+    // free additions are used up.
+    struct Invite {
+        std::string uid;
+        std::string username;
+        std::function<void()> success_callback;
+        std::function<void()> fail_callback;
+    };
+    // The last addition asked for; replaced by every add_to_a_list.
+    std::optional<Invite> last_invite;
+    // Set by buy_a_list_invite and kept for the run: every later addition
+    // is sent as bought and followed by a balance refresh.
+    bool buy_invites_over_limit = false;
+    // "add_to_a_list.php" with `target_id` (and `buy` "true" when bought).
+    // Added, or already on the list (-1010): the player's A-List holds uid
+    // and success_callback runs; a bought addition then asks for the
+    // balances. The free additions used up (-1011): "a_list_limit" opens and
+    // fail_callback runs. Any other answer is only traced. The callbacks
+    // belong to a screen: they hold it weakly.
+    void add_to_a_list(const std::string& uid, const std::string& username, std::function<void()> success_callback = {},
+                       std::function<void()> fail_callback = {}, bool buy = false);
+    // The limit popup's offer: with at least COST_A_LIST_INVITE shown
+    // ZuzadivIder the last addition goes again as bought (and so does every
+    // later one); with less, "need_more_cash" opens.
+    void buy_a_list_invite();
+    // "accept_a_list_invite.php" with `sender_id`: the sender joins the
+    // player's A-List and A_LIST_ADD_REWARD is paid (already on it, -1010:
+    // joined without a reward); other answers trace and run fail_callback.
+    void accept_a_list_invite(const std::string& uid, const std::string& username,
+                              std::function<void()> success_callback = {}, std::function<void()> fail_callback = {});
+    // "remove_from_a_list.php" with `target_id`.
+    void remove_from_a_list(const std::string& uid, std::function<void()> success_callback = {},
+                            std::function<void()> fail_callback = {});
+    // "accept_a_list_reward.php" (uid, the A-Lister who added the player, is
+    // not sent): A_LIST_ADD_REWARD is paid; a refusal is alerted.
+    void accept_a_list_reward(const std::string& uid, std::function<void()> success_callback = {},
+                              std::function<void()> fail_callback = {});
+    // "join_team.php" with `team_id`: the player's team, JOIN_TEAM_REWARD
+    // points and success(); a refusal is alerted and the team stays.
+    void join_team(const Team& team, std::function<void()> success = {});
+
+    // --- messages and gifts (see MessageRequests) ---
+    // "load_message_center.php": the message list (data.messages) goes to
+    // messages_loaded of the message center.
+    void get_messages();
+    // "read_messages.php" and "delete_messages.php" with `message_ids`, the
+    // ids joined by ","; the replies are only traced.
+    void read_messages(const std::string& message_ids);
+    void delete_messages(const std::string& message_ids);
+    // "accept_gift.php": an item gift goes into the closet, a decor gift into
+    // the decor inventory, once the server agrees and its reply names the
+    // same article; a reply naming another item only alerts.
+    void accept_gift(const std::string& message_id, const std::shared_ptr<PurchasableObject>& item);
+    // "send_thank_you_gift.php": the thanked friend gets the decor `id` and
+    // the player a piece of it. callback() once the reply names that decor;
+    // a refusal, or a reply that is lost or unreadable, runs fail_callback()
+    // and alerts.
+    void send_thank_you_gift(const std::string& recipient_id, std::int64_t id, std::function<void()> callback,
+                             std::function<void()> fail_callback);
+    // "greet_friend.php": the reply is not read.
+    void greet_friend(std::int64_t message_id);
+    // "give_free_item.php": the free item `item_id` for the friend who asked.
+    // callback() on success; fail_callback() on any other end.
+    void give_to_friend(const std::string& recipient_id, std::int64_t item_id, std::function<void()> callback,
+                        std::function<void()> fail_callback);
+    // "reward_free_offer_item.php": the player takes today's free offer
+    // item. accepted() once the server has agreed; refused(taken) when it did
+    // not, `taken` telling whether the offer is gone for good (the server
+    // refused it) rather than lost on the way (no readable reply).
+    void reward_free_offer_item(std::int64_t item_id, std::function<void()> accepted = {},
+                                std::function<void(bool taken)> refused = {});
+    // Forgets today's free offer (taken, or refused by the server).
+    void clear_free_item();
 
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
@@ -272,6 +425,9 @@ private:
     void afterTeams(std::function<void()> step);
     void ioErrorHandler(const std::string& script, const std::string& text);
     void httpStatusHandler(const std::string& script, int status);
+    // A purchase whose answer was lost or contradicts the closet: the
+    // balances, then the closet are brought in step with the server's.
+    void resyncItemPurchase(const ItemPtr& item, bool answerLost, std::function<void()> ended);
 
     std::weak_ptr<Main> main_;
     bool idleTimeoutSet_ = false;
@@ -280,6 +436,25 @@ private:
     int teamRequests_ = 0;
     std::vector<std::function<void()>> heldUntilTeams_;
     std::set<std::int64_t> buyingItems_, buyingDecor_;
+
+    // The contest entry and the votes (ContestRequests).
+    void save_png(bool use_last);
+    void png_save_failed(bool use_last, const std::string& why);
+    void enter_contest(bool use_last, const std::string& avatar_name);
+    void entry_refused(const Envelope& e);
+    void sendLookList(Outgoing out, std::function<void(const rt::XmlDocument&)> deliver, bool runwayOnly,
+                      const std::string& minusOne, const std::string& minusTwo, std::function<void()> lost = {});
+    // The look as it was submitted, until the entry is sent.
+    std::optional<EnteredLook> submitted_;
+    std::optional<EnteredLook> lastLook_;
+    // The pictures of the look being entered and of the last look sent.
+    std::string picture_, lastPicture_;
+    std::optional<Vote> lastVote_;
+    bool buyLooksOverLimit_ = false;
+    bool buyVotesOverLimit_ = false;
+    bool getEnterLookReward_ = false;
+    int triesPngSave_ = 0;
+    bool entering_ = false;
     bool buyingPoints_ = false;
     bool buyingFloor_ = false;
 };

@@ -26,6 +26,7 @@ void DataManager::buy_for_friend(const std::string& friend_id, const std::shared
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_for_friend.php");
+    out.once = true; // a purchase: never sent twice
     out.fields.add("itemid", std::to_string(item->id));
     out.fields.add("friend_id", friend_id);
     out.fields.add("type", std::dynamic_pointer_cast<Decor>(item) ? "decor" : "item");

@@ -1,6 +1,14 @@
 // The player's own purchases: an item ("buy_item.php", a bare code or
 // form-encoded fields) and a piece of decor ("buy_decor.php", an envelope).
 // The article a reply answers is the one its request carried.
+//
+// A purchase goes on a fresh connection, which the transport never sends
+// twice. One whose answer is lost (an I/O error, a dropped connection, a
+// body that reads as nothing known) may or may not have been made by the
+// server. The client then asks for the balances and, after their report,
+// for the closet the server holds; the article stays "being bought" until
+// both have ended, so another tap sends nothing meanwhile.
+#include "data/ClosetReader.h"
 #include "data/DataManager.h"
 #include "data/Errors.h"
 #include "data/ReplyForm.h"
@@ -22,6 +30,21 @@ bool affordable(const PurchasableObject& po) {
     return false;
 }
 
+enum class ItemAnswer { Funds, Level, Owned, Sold, Unknown };
+
+// The item purchase's answer, tested in this order: the codes, then the
+// form field `shopping`.
+ItemAnswer itemAnswer(const std::string& body) {
+    auto code = ReplyForm::bareCode(body);
+    if (code && *code == Errors::E_USER_INSUFFICIENT_FUNDS) return ItemAnswer::Funds;
+    if (code && *code == -5) return ItemAnswer::Level;
+    if (code && *code == -6) return ItemAnswer::Owned;
+    auto shopping = ReplyForm::form(body).get("shopping");
+    if (shopping && *shopping == "false") return ItemAnswer::Owned;
+    if (shopping && *shopping == "true") return ItemAnswer::Sold;
+    return ItemAnswer::Unknown;
+}
+
 std::string section() {
     auto main = Main::getInstance();
     return main ? main->current_section : std::string();
@@ -36,6 +59,7 @@ void DataManager::buy_item(const ItemPtr& item) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_item.php");
+    out.once = true;
     out.fields.add("itemid", std::to_string(item->id));
     if (section() == "boutique_visit") {
         auto& owner = Neighbours::get().visitedBoutiqueOwner;
@@ -46,33 +70,38 @@ void DataManager::buy_item(const ItemPtr& item) {
     auto ended = [self, id = item->id] {
         if (auto s = self.lock()) s->buyingItems_.erase(id);
     };
+    auto lost = [self, item, ended] {
+        auto s = self.lock();
+        if (s && getInstance() == s) s->resyncItemPurchase(item, true, ended);
+        else ended();
+    };
     send(
         std::move(out),
-        [self, item, ended](const std::string& body) {
-            ended();
+        [self, item, ended, lost](const std::string& body) {
             auto s = self.lock();
-            if (!s || getInstance() != s) return;
+            if (!s || getInstance() != s) return ended();
             auto popups = Pop_Up::getInstance();
-            auto code = ReplyForm::bareCode(body);
-            if (code && *code == Errors::E_USER_INSUFFICIENT_FUNDS) {
+            auto user = UserData::getInstance();
+            switch (itemAnswer(body)) {
+            case ItemAnswer::Unknown:
+                Tracer::out("DataManager > buy_item : the reply reads as nothing known: " + body.substr(0, 200));
+                return lost();
+            case ItemAnswer::Funds:
+                ended();
                 popups->display_popup(Pop_Up::NEED_MORE_CASH);
-                s->check_user_balances();
-                return;
-            }
-            if (code && *code == -5) {
-                popups->display_insufficient_level(item);
-                return;
-            }
-            if (code && *code == -6) {
+                return s->check_user_balances();
+            case ItemAnswer::Level:
+                ended();
+                return popups->display_insufficient_level(item);
+            case ItemAnswer::Owned:
                 popups->display_popup(Pop_Up::ALREADY_OWN, {item});
-                return;
-            }
-            auto shopping = ReplyForm::form(body).get("shopping");
-            if (shopping && *shopping == "false") {
-                popups->display_popup(Pop_Up::ALREADY_OWN, {item});
-            } else if (shopping && *shopping == "true") {
+                // The server holds an item the closet lacks (an earlier
+                // answer was lost): the closet catches up.
+                if (!user->owns_id(item->id)) return s->resyncItemPurchase(item, false, ended);
+                return ended();
+            case ItemAnswer::Sold:
+                ended();
                 // Files the item and asks for the balances.
-                auto user = UserData::getInstance();
                 user->do_item_purchase(item);
                 if (section() == "boutique" && user->first_time_visit() && !Tracker::first_time_buy_item) {
                     Tracker::first_time_buy_item = true;
@@ -80,10 +109,66 @@ void DataManager::buy_item(const ItemPtr& item) {
                     if (!user->has_boutique)
                         Neighbours::call(Neighbours::get().queueMyBoutiqueStart, "the my-boutique start");
                 }
-                popups->HideCloseButton();
-            } else {
-                Tracer::out("DataManager > buy_item : the reply changes nothing: " + body.substr(0, 200));
+                return popups->HideCloseButton();
             }
+        },
+        lost);
+}
+
+void DataManager::resyncItemPurchase(const ItemPtr& item, bool answerLost, std::function<void()> ended) {
+    Tracer::out("DataManager > buy_item : item " + std::to_string(item->id) +
+                (answerLost ? ": the answer was lost" : ": owned by the server, not in the closet") +
+                "; the balances and the closet are asked for");
+    std::weak_ptr<DataManager> self = shared_from_this();
+    // The balances first: the start-up data also close the server's count
+    // of mini level-ups, which the balance report must carry.
+    check_user_balances([self, item, answerLost, ended] {
+        auto s = self.lock();
+        if (!s || getInstance() != s) return ended();
+        s->refresh_closet(
+            [item, answerLost](const std::vector<ItemPtr>& lacking) {
+                auto user = UserData::getInstance();
+                for (const auto& held : lacking) {
+                    if (held->id != item->id) {
+                        user->add_to_closet(held);
+                        continue;
+                    }
+                    // The server sold the item: the purchase completes as
+                    // its answer would have made it.
+                    bool shown = answerLost && user->pending_purchase == item;
+                    if (answerLost) user->do_item_purchase(item);
+                    else user->add_to_closet(item);
+                    if (shown) Pop_Up::getInstance()->HideCloseButton();
+                }
+            },
+            ended);
+    });
+}
+
+void DataManager::refresh_closet(std::function<void(const std::vector<ItemPtr>&)> lacking,
+                                 std::function<void()> ended) {
+    auto out = make_request(Constants::SERVER_JSON + "load_user_data.php" + timeQuery());
+    std::weak_ptr<DataManager> self = shared_from_this();
+    send(
+        std::move(out),
+        [self, lacking, ended](const std::string& body) {
+            auto s = self.lock();
+            if (s && getInstance() == s)
+                onEnvelope("load_user_data.php", body, [&](const Envelope& e) {
+                    const auto& text = e.data["userData"]["closet"];
+                    std::string why = "no closet text";
+                    auto items = text.isString() ? ClosetReader::read(text.string(), &why) : std::nullopt;
+                    if (!items) {
+                        Tracer::out("DataManager > refresh_closet : the closet cannot be read: " + why);
+                        return;
+                    }
+                    auto user = UserData::getInstance();
+                    std::vector<ItemPtr> missing;
+                    for (const auto& i : *items)
+                        if (i && !user->owns_id(i->id)) missing.push_back(i);
+                    if (lacking) lacking(missing);
+                });
+            if (ended) ended();
         },
         ended);
 }
@@ -95,17 +180,31 @@ void DataManager::buy_decor(const DecorPtr& decor) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_decor.php");
+    out.once = true;
     out.fields.add("decor_id", std::to_string(decor->id));
     std::weak_ptr<DataManager> self = shared_from_this();
     auto ended = [self, id = decor->id] {
         if (auto s = self.lock()) s->buyingDecor_.erase(id);
     };
+    // A lost answer: the balance report shows whether the piece was paid
+    // for; the owned pieces come with the boutique layout.
+    auto lost = [self, decor, ended] {
+        auto s = self.lock();
+        if (!s || getInstance() != s) return ended();
+        Tracer::out("DataManager > buy_decor : decor " + std::to_string(decor->id) +
+                    ": the answer was lost; the balances are asked for");
+        s->check_user_balances(ended);
+    };
     send(
         std::move(out),
-        [self, decor, ended](const std::string& body) {
-            ended();
+        [self, decor, ended, lost](const std::string& body) {
             auto s = self.lock();
-            if (!s || getInstance() != s) return;
+            if (!s || getInstance() != s) return ended();
+            if (!ReplyForm::envelope(body)) {
+                Tracer::out("DataManager > buy_decor : the reply reads as nothing known: " + body.substr(0, 200));
+                return lost();
+            }
+            bool answered = false;
             onEnvelope(
                 "buy_decor.php", body,
                 [&](const Envelope& e) {
@@ -114,11 +213,15 @@ void DataManager::buy_decor(const DecorPtr& decor) {
                         Tracer::out("DataManager > buy_decor : no userDecorIds in the reply");
                         return;
                     }
+                    answered = true;
+                    ended();
                     UserData::getInstance()->complete_decor_purchase(decor, ids[0].asInt());
                     Pop_Up::getInstance()->HideCloseButton();
                     s->check_user_balances();
                 },
                 [&](const Envelope& e) {
+                    answered = true;
+                    ended();
                     if (e.is(-1070))
                         Neighbours::call(Neighbours::get().alert, "the alert popup",
                                          "Oops!  The decor item requested - id " + std::to_string(decor->id) +
@@ -129,8 +232,10 @@ void DataManager::buy_decor(const DecorPtr& decor) {
                     } else if (e.is(Errors::E_NO_FB_SESSION))
                         Neighbours::call(Neighbours::get().alert, "the alert popup", Errors::SESSION_EXPIRED_TEXT);
                 });
+            // A success that names no piece: it may have been paid for.
+            if (!answered) lost();
         },
-        ended);
+        lost);
 }
 
 } // namespace game

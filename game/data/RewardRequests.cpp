@@ -29,16 +29,23 @@ template <class F> auto onSelf(const std::shared_ptr<DataManager>& dm, F step) {
 
 } // namespace
 
-void DataManager::check_user_balances() {
+void DataManager::check_user_balances(std::function<void()> ended) {
     auto out = make_request(Constants::SERVER_JSON + "get_user_balances.php" + timeQuery());
-    send(std::move(out), onSelf(shared_from_this(), [](DataManager&, const std::string& body) {
+    auto report = onSelf(shared_from_this(), [](DataManager&, const std::string& body) {
         onEnvelope("get_user_balances.php", body, [](const Envelope& e) {
             const auto& d = e.data;
             UserData::getInstance()->checked_user_balances(loose::amount(d["points"]), loose::amount(d["level"]),
                                                            loose::amount(d["coins"]),
                                                            loose::amount(d["mini_level_ups"]));
         });
-    }));
+    });
+    send(
+        std::move(out),
+        [report, ended](const std::string& body) {
+            report(body);
+            if (ended) ended();
+        },
+        ended);
 }
 
 void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
@@ -50,6 +57,7 @@ void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
     out.fields.add("session", fb_session.value_or("null"));
     out.fields.add("reason", reason);
     if (amount != -1) out.fields.add("credit_amount", std::to_string(amount));
+    out.once = true; // a credit: never repeated by the transport
     send(std::move(out), onSelf(shared_from_this(), [](DataManager& dm, const std::string& body) {
         onEnvelope("credit_user.php", body, [&dm](const Envelope& e) {
             UserData::getInstance()->pending_fcash_reward = loose::amount(e.data["credit_amount"]);
@@ -60,6 +68,7 @@ void DataManager::credit_user(const std::string& reason, std::int64_t amount) {
 
 void DataManager::earn_experience(std::int64_t code, std::int64_t reward) {
     auto out = make_request(Constants::SERVER_SERVICES + "earn_experience.php");
+    out.once = true; // earns points: never repeated by the transport
     out.fields.add("code", std::to_string(code));
     send(std::move(out), onSelf(shared_from_this(), [reward](DataManager& dm, const std::string& body) {
         onEnvelope(
@@ -86,6 +95,7 @@ void DataManager::buy_points(std::int64_t points) {
         return;
     }
     auto out = make_request(Constants::SERVER_SERVICES + "buy_points.php");
+    out.once = true; // a Fast Pass is paid for: never sent twice
     out.fields.add("points", std::to_string(points));
     std::weak_ptr<DataManager> self = shared_from_this();
     auto ended = [self] {

@@ -27,6 +27,7 @@
 #include "util/Tracer.h"
 
 #include <cstdio>
+#include <map>
 
 namespace game {
 
@@ -38,32 +39,45 @@ struct Session {
 };
 
 // Music and effects from the resource server, over the program's HTTP client.
+// The fetcher holds its requests until they answer; when the mixer (and so
+// the fetcher) goes, requests still in flight go with it and stop.
 rt::SoundMixer::Fetcher soundFetcher() {
-    return rt::SoundMixer::fileFetcher([](const std::string& url, std::function<void(std::vector<std::uint8_t>)> ok,
-                                          std::function<void(std::string)> fail) {
+    using InFlight = std::map<std::uint64_t, std::shared_ptr<rt::HttpRequest>>;
+    auto inFlight = std::make_shared<InFlight>();
+    auto next = std::make_shared<std::uint64_t>(0);
+    return rt::SoundMixer::fileFetcher([inFlight, next](const std::string& url,
+                                                        std::function<void(std::vector<std::uint8_t>)> ok,
+                                                        std::function<void(std::string)> fail) {
         auto http = Services::getInstance().http;
         if (!http) {
             fail("no HTTP client");
             return;
         }
         auto req = std::make_shared<rt::HttpRequest>(url);
-        // The request holds itself until it has answered.
-        auto self = std::make_shared<std::shared_ptr<rt::HttpRequest>>(req);
-        req->addEventListener(rt::Event::COMPLETE, [self, ok](rt::Event&) {
-            auto r = *self;
+        const std::uint64_t id = ++*next;
+        std::weak_ptr<InFlight> held = inFlight;
+        auto release = [held, id] {
+            rt::Loop::current().post([held, id] {
+                if (auto h = held.lock()) h->erase(id);
+            });
+        };
+        std::weak_ptr<rt::HttpRequest> weakReq = req;
+        req->addEventListener(rt::Event::COMPLETE, [weakReq, ok, release](rt::Event&) {
+            auto r = weakReq.lock();
             if (!r) return;
             const std::string& b = r->body();
             ok(std::vector<std::uint8_t>(b.begin(), b.end()));
-            rt::Loop::current().post([self] { self->reset(); });
+            release();
         });
-        req->addEventListener(rt::IOEvents::IO_ERROR, [self, fail](rt::Event& e) {
+        req->addEventListener(rt::IOEvents::IO_ERROR, [fail, release](rt::Event& e) {
             auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
             fail(err ? err->text : std::string("I/O error"));
-            rt::Loop::current().post([self] { self->reset(); });
+            release();
         });
+        (*inFlight)[id] = req;
         auto started = http->start(req);
         if (!started.ok) {
-            self->reset();
+            inFlight->erase(id);
             fail(started.error);
         }
     });

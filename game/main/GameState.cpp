@@ -7,6 +7,7 @@
 #include "avatar/AvatarController.h"
 #include "cities/CityNewYork.h"
 #include "messages/MessageCenter.h"
+#include "ui/FreeItemPopup.h"
 #include "ui/Notification.h"
 #include "ui/PhotoSave.h"
 #include "ui/PopupIntro.h"
@@ -54,6 +55,7 @@ void releaseShellAndServices() {
     ReDerezira::resetForTests();
     DecorManager::resetForTests();
     MessageCenter::resetForTests();
+    FreeItemPopup::resetForTests();
     Runway::resetForTests();
     GlamduelController::resetForTests();
     ContestantBar::resetForTests();

@@ -5,9 +5,11 @@
 #include "events/EventHandler.h"
 #include "events/FirstVisitEventHandler.h"
 #include "events/Tracker.h"
+#include "main/External.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
 #include "ui/BoutiquePopups.h"
+#include "ui/FreeItemPopup.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
@@ -36,6 +38,7 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         h.cityDataReceived = [] {
             if (auto view = MainViewController::getInstance()) view->city_data_received();
         };
+        h.friendsArrived = [](const rt::JsonValue& friends) { UserData::getInstance()->process_friends(friends); };
         h.aListArrived = [](const rt::JsonValue& roster) { UserData::getInstance()->process_a_list_json(roster); };
         h.aListEnded = [] {
             if (auto view = MainViewController::getInstance()) view->check_first_screen_swfs();
@@ -75,12 +78,17 @@ void HandOver::plug(Neighbours& n) {
         if (shown) CityNewYork::getInstance()->show_free_item_btn();
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
+    fill(n.openFreeItemPopup, [] { FreeItemPopup::getInstance()->open_popup(); });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
     fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
+    fill(n.glamduelShoppingTip, [](bool won) {
+        PopupIntro::getInstance()->display_popup(PopupIntro::GLAMDUEL_SHOPPING_TIP, {won});
+    });
     fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
+    hooks.externalInit = [] { External::init(); };
     hooks.setMyBoutiqueFlags = [] { Tracker::set_my_boutique_flags(); };
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
     hooks.showFreeItemBtn = [] {
@@ -101,6 +109,10 @@ void HandOver::plug(UserData::Hooks& hooks) {
     };
     hooks.decorGift = [](const std::shared_ptr<UserDecor>& piece) { ReDerezira::getInstance()->handle_decor_gift(piece); };
     hooks.myBoutiqueAddFloor = [] { ReDerezira::getInstance()->add_floor(); };
+    // A photo album made on the social network: its id goes to the server.
+    hooks.saveAlbum = [](const Album& album) {
+        if (auto dm = DataManager::getInstance()) dm->save_album(album);
+    };
     // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
     hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
 }

@@ -56,6 +56,15 @@ public:
     std::function<void(const std::string& shortName)> setupBoutiqueByName;
     // The popup "alert" with a text (the popup manager).
     std::function<void(const std::string& text)> alert;
+    // invite_friends of the social network connector, with its standard text.
+    std::function<void()> inviteFriends;
+    // The tip "glamduel_shopping_tip" in its won or lost form (the tip popups).
+    std::function<void(bool won)> glamduelShoppingTip;
+    // The photo studio, when it is open, keeps the best-dressed reward until
+    // it closes: true then (nothing else is done).
+    std::function<bool()> photoStudioTakesBestDressed;
+    // check_show_enter_look of My Boutique, after an entry made there was refused.
+    std::function<void()> myBoutiqueCheckShowEnterLook;
     // The figure the wardrobe panel dresses (model_vc of its current
     // instance) and that figure's avatar controller; both empty when no
     // panel is open.
@@ -64,6 +73,10 @@ public:
         std::shared_ptr<AvatarController> avatar;
     };
     std::function<DressedFigure()> figureBeingDressed;
+    // share_paris of the social network connector: the share dialog for the second city.
+    std::function<void()> shareParis;
+    // updateFCash of the message center: the welcome center's figure grows by the amount.
+    std::function<void(std::int64_t amount)> messageCenterUpdateFCash;
 
     // share_floor of the social network connector: the share dialog for the
     // boutique's new floor, with the boutique's floor count.
@@ -71,9 +84,6 @@ public:
     // invite_boutique_launch of the social network connector: the invitation
     // to the opening of the player's boutique.
     std::function<void()> inviteBoutiqueLaunch;
-    // updateFCash of the message center: the welcome center's ZuzadivIder
-    // figure grows by the boutique earnings collected while it is open.
-    std::function<void(std::int64_t earnings)> messageCenterUpdateFCash;
 
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {

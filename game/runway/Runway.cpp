@@ -78,6 +78,21 @@ void Runway::init() {
         });
         showClock(i);
     }
+    if (mode == FROM_DRESSING_ROOM) load_glamduel();
+}
+
+void Runway::load_glamduel() {
+    mode = GLAMDUEL;
+    auto& glamduel = GlamduelController::getInstance();
+    if (runway) {
+        for (const char* panel : {"welcome_mc", "ui"})
+            if (auto p = runway->getChildByName(panel)) p->setVisible(false);
+        if (auto panel = runway->child<rt::MovieClip>("glamduel_ui"); panel && glamduel.ui != panel)
+            glamduel.init_ui(panel);
+    }
+    if (auto view = MainViewController::getInstance()) view->show_preloader();
+    glamduel.show_ui();
+    glamduel.get_glamduel();
 }
 
 void Runway::showClock(int which) {

@@ -9,6 +9,7 @@
 #include "display/InputEvents.h"
 #include "display/MovieClip.h"
 #include "display/TextField.h"
+#include "main/External.h"
 #include "main/Neighbours.h"
 #include "ui/PopupControls.h"
 #include "ui/Pop_Up.h"
@@ -25,9 +26,6 @@ using Action = std::function<void()>;
 using Popup = std::shared_ptr<rt::MovieClip>;
 
 void trace(const std::string& line) { Tracer::out("BoutiquePopups > " + line); }
-
-// The page bridge only writes its calls to the trace log.
-void bridge(const std::string& call) { Tracer::out("External > " + call, false); }
 
 template <class T> T argAt(const Pop_Up::Args& args, std::size_t i, T fallback = T{}) {
     if (i >= args.size()) return fallback;
@@ -181,11 +179,11 @@ void setup_like_stylvane(const Popup& p, const Pop_Up::Args&) {
 }
 
 void setup_like_container(const Popup& p, const Pop_Up::Args&) {
-    bridge("showXFBMLLikeButton");
+    External::showXFBMLLikeButton();
     // close_mc closes the popup as every popup's does; it hides the bridge's button too.
     if (auto close = p->getChildByName("close_mc"))
         close->addEventListener(rt::MouseEvent::CLICK, rt::ListenerId::keyed(close.get(), "like button"),
-                                [](rt::Event&) { bridge("hideXFBMLLikeButton"); });
+                                [](rt::Event&) { External::hideXFBMLLikeButton(); });
 }
 
 } // namespace

@@ -170,7 +170,7 @@ void Pop_Up::setup_friend_message_buy(const std::shared_ptr<rt::MovieClip>& p, c
     if (auto h = C::field(p, "header_text")) h->setText(item->name);
     if (auto image = C::container(p, "image")) {
         std::weak_ptr<rt::DisplayObjectContainer> weakImage = image;
-        C::loadPicture(itemPng, [weakImage](std::shared_ptr<rt::Loader> picture) {
+        C::loadPicture(pictureLoads(), itemPng, [weakImage](std::shared_ptr<rt::Loader> picture) {
             auto i = weakImage.lock();
             if (!picture || !i) return;
             Util::scaleAndCenterDisplayObject(picture, 162, 182);

@@ -1,5 +1,7 @@
 #include "ui/Pop_Up.h"
 
+#include "ui/PopupControls.h"
+
 #include "art/ArtPackage.h"
 #include "art/Loader.h"
 #include "asset/ArtFetch.h"
@@ -12,6 +14,8 @@
 #include "main/Constants.h"
 #include "main/MainViewController.h"
 #include "tween/Tweener.h"
+#include "ui/ContestPopups.h"
+#include "ui/SocialPopups.h"
 #include "ui/PhotoPopups.h"
 #include "util/Tracer.h"
 
@@ -67,6 +71,8 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerLevelSetUps();
         s->registerShoppingSetUps();
         PhotoPopups::registerSetUps(*s);
+        ContestPopups::install(*s);
+        SocialPopups::install(*s);
     }
     return s;
 }
@@ -78,6 +84,11 @@ void Pop_Up::resetForTests() {
         s->removeAllListeners();
     }
     slot().reset();
+}
+
+const std::shared_ptr<PictureLoads>& Pop_Up::pictureLoads() {
+    if (!pictureLoads_) pictureLoads_ = std::make_shared<PictureLoads>();
+    return pictureLoads_;
 }
 
 void Pop_Up::registerSetUp(const std::string& key, SetUp setUp) { setUps_[key] = std::move(setUp); }

@@ -35,6 +35,7 @@ class MovieClip;
 namespace game {
 
 class ArtFetch;
+struct PictureLoads;
 class PurchasableObject;
 
 class Pop_Up : public rt::EventDispatcher, public std::enable_shared_from_this<Pop_Up> {
@@ -172,6 +173,9 @@ private:
 
     std::shared_ptr<const rt::ArtPackage> popupAppDomain_;
     std::shared_ptr<ArtFetch> fetch_;
+    // The popups' picture loads in flight; they stop when the manager goes.
+    std::shared_ptr<PictureLoads> pictureLoads_;
+    const std::shared_ptr<PictureLoads>& pictureLoads();
     int attempts_ = 0;
     std::uint64_t retryTimer_ = 0;
     std::map<std::string, SetUp> setUps_;

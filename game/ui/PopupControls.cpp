@@ -8,13 +8,21 @@
 
 namespace game {
 
-void PopupControls::loadPicture(const std::string& url, std::function<void(std::shared_ptr<rt::Loader>)> done) {
+void PopupControls::loadPicture(const std::shared_ptr<PictureLoads>& loads, const std::string& url,
+                                std::function<void(std::shared_ptr<rt::Loader>)> done) {
+    if (!loads) return;
     auto fetch = std::make_shared<ArtFetch>();
-    // Broken when the load ends: the fetch is let go on the next turn, after its own dispatch.
-    auto self = std::make_shared<std::shared_ptr<ArtFetch>>(fetch);
-    auto finish = [self, done](bool ok) {
-        auto f = std::move(*self);
-        if (!f) return;
+    const std::uint64_t id = ++loads->next;
+    loads->inFlight[id] = fetch;
+    std::weak_ptr<PictureLoads> weakLoads = loads;
+    auto finish = [weakLoads, id, done](bool ok) {
+        auto held = weakLoads.lock();
+        if (!held) return;
+        auto it = held->inFlight.find(id);
+        if (it == held->inFlight.end()) return;
+        auto f = std::move(it->second);
+        held->inFlight.erase(it);
+        // The fetch is let go on the next turn, after its own dispatch.
         if (auto* loop = rt::Loop::currentOrNull()) loop->post([f] {});
         if (done) done(ok ? f->loader() : nullptr);
     };

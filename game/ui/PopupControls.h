@@ -8,7 +8,9 @@
 #include "display/MovieClip.h"
 #include "display/TextField.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,15 @@ class Loader;
 }
 
 namespace game {
+
+class ArtFetch;
+
+// Picture loads in flight, held by their owner (the popup manager): a load
+// lives until it ends or its owner goes, whichever comes first.
+struct PictureLoads {
+    std::map<std::uint64_t, std::shared_ptr<ArtFetch>> inFlight;
+    std::uint64_t next = 0;
+};
 
 class PopupControls {
 public:
@@ -54,8 +65,10 @@ public:
     // Loads a picture or an art package from an address that ArtAddress
     // allows, on a loader of its own; `done` gets the loader holding it, or
     // nullptr when it could not be loaded (traced). Never inside the call.
-    // The load keeps itself alive until it has ended.
-    static void loadPicture(const std::string& url, std::function<void(std::shared_ptr<rt::Loader>)> done);
+    // `loads` holds the load until it has ended; `done` is not called once
+    // `loads` is gone.
+    static void loadPicture(const std::shared_ptr<PictureLoads>& loads, const std::string& url,
+                            std::function<void(std::shared_ptr<rt::Loader>)> done);
 };
 
 } // namespace game

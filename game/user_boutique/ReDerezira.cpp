@@ -10,6 +10,7 @@
 #include "display/TextField.h"
 #include "events/Tracker.h"
 #include "main/Constants.h"
+#include "main/External.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
 #include "sound/BackGroundMusic.h"
@@ -31,9 +32,6 @@ std::shared_ptr<ReDerezira>& slot() {
 }
 
 void trace(const std::string& line, bool verbose = true) { Tracer::out("ReDerezira > " + line, verbose); }
-
-// The like button belongs to a hosting web page, which the device has not.
-void hideLikeButton() { Tracer::out("External > hideLikeButton", false); }
 
 std::shared_ptr<rt::MovieClip> clipOf(const std::shared_ptr<rt::DisplayObject>& o) {
     return std::dynamic_pointer_cast<rt::MovieClip>(o);
@@ -149,14 +147,14 @@ void ReDerezira::destroy() {
     boutique.reset();
     decor_manager->reset();
     if (auto shell = MainViewController::getInstance()) shell->hide_decor_browser();
-    hideLikeButton();
+    External::hideLikeButton();
 }
 
 bool ReDerezira::check_show_welcome_back() {
     auto user = UserData::getInstance();
     if (!user->has_boutique || user->boutique_earnings <= 0 || Tracker::shown_my_boutique_welcome_back) return false;
     Tracker::shown_my_boutique_welcome_back = true;
-    hideLikeButton();
+    External::hideLikeButton();
     Pop_Up::getInstance()->display_popup(Pop_Up::MY_BOUTIQUE_WELCOME_BACK, {user->boutique_earnings});
     return true;
 }
@@ -200,7 +198,7 @@ void ReDerezira::got_user_boutique(const UserBoutiquePtr& b) {
     updateFloorButtons();
     auto user = UserData::getInstance();
     user->has_boutique = true;
-    if (visits == 1) hideLikeButton();
+    if (visits == 1) External::hideLikeButton();
     fadeOutPreloader();
 }
 

@@ -268,6 +268,9 @@ HttpStart HttpClient::start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // A reused connection that dies unanswered makes curl send the request
+    // again; on a fresh one it does not.
+    if (request->freshConnection_) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
     if (request->method_ == HttpMethod::Post) {
         t->sendBody = request->requestBody_;

@@ -58,6 +58,13 @@ public:
     void setMaxReplyBytes(std::size_t n) { maxReplyBytes_ = n; }
     std::size_t maxReplyBytes() const { return maxReplyBytes_; }
 
+    // Sent on a new connection of its own. The transport re-sends by itself
+    // a request whose reused keep-alive connection closed before any answer;
+    // a request on a fresh connection is never sent twice, which one that
+    // must not run twice (a purchase) needs. Its loss is then an I/O error.
+    void setFreshConnection(bool fresh) { freshConnection_ = fresh; }
+    bool freshConnection() const { return freshConnection_; }
+
     // The full address sent: url() with query() appended (before any "#fragment").
     std::string fullUrl() const;
 
@@ -81,6 +88,7 @@ private:
     std::string contentType_;
     double idleTimeoutMs_ = kDefaultIdleTimeoutMs;
     std::size_t maxReplyBytes_ = kDefaultMaxReplyBytes;
+    bool freshConnection_ = false;
 
     State state_ = State::Idle;
     int status_ = 0;

@@ -343,6 +343,8 @@ struct Builder {
 
     void files() {
         c.music = {"SGCity_aud.mp3", "SGRunwayLoop.mp3", "camera.mp3", "city_newyork.mp3", "city_paris.mp3"};
+        // The sound effects: pellets, coins.
+        for (const char* effect : {"Chime.mp3", "Coin.mp3", "CoinDrop.mp3"}) c.music.push_back(effect);
         for (const auto& s : c.shops)
             if (s.music && !s.music->empty()) c.music.push_back(*s.music);
         c.otherPictures = {"no_photo.png", "tavi_with_models.png", "add_floor.png"};

@@ -13,6 +13,7 @@ const char* faultModeName(FaultMode mode) {
     case FaultMode::Status: return "status";
     case FaultMode::Garbage: return "garbage";
     case FaultMode::Delay: return "delay";
+    case FaultMode::Drop: return "drop";
     }
     return "?";
 }
@@ -35,6 +36,7 @@ Fault Faults::parse(std::string_view desc) {
     }
     if (mode == "close") f.mode = FaultMode::Close;
     else if (mode == "garbage") f.mode = FaultMode::Garbage;
+    else if (mode == "drop") f.mode = FaultMode::Drop;
     else if (mode == "http") {
         f.mode = FaultMode::Http;
         if (!value || *value < 100 || *value > 599) throw std::invalid_argument("http fault needs a status 100-599");

@@ -1,7 +1,7 @@
 #pragma once
 // Faults on demand: a script can be told to answer with a closed
 // connection, an HTTP status, a status in its own reply form, an
-// undecodable body or a delay. The resource and upload routes take the
+// undecodable body or a delay, or to run and then lose its reply. The resource and upload routes take the
 // same faults (but a status) by path prefix: "/stylvane/" for every
 // resource file, "/stylvane/swf/decor/" for the decor art, one file's path,
 // "/testing/images/" for the players' pictures.
@@ -16,7 +16,7 @@
 
 namespace svs {
 
-enum class FaultMode { Close, Http, Status, Garbage, Delay };
+enum class FaultMode { Close, Http, Status, Garbage, Delay, Drop };
 
 struct Fault {
     FaultMode mode = FaultMode::Status;
@@ -27,7 +27,7 @@ struct Fault {
 class Faults {
 public:
     // "MODE[:VALUE][@COUNT]": close, http:503, status:-1032, garbage,
-    // delay:1500. Throws std::invalid_argument on a bad desc.
+    // delay:1500, drop. Throws std::invalid_argument on a bad desc.
     static Fault parse(std::string_view desc);
     // "SCRIPT=SPEC", as given on the command line.
     void add(std::string_view scriptAndSpec);

@@ -77,6 +77,7 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        if (drop) failed_ = true;
         std::size_t done = 0;
         auto until = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
         while (done < size && !failed_) {
@@ -100,6 +101,8 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
     socket_t socket() const override { return fd_; }
     bool failed() const { return failed_; }
+    // Nothing more is written: the reply is dropped.
+    bool drop = false;
 
 private:
     void address(bool peer, std::string& ip, int& port) const {
@@ -129,7 +132,14 @@ private:
     bool failed_ = false;
 };
 
+// The stream whose request this thread's handler is answering.
+thread_local BufferStream* tAnswering = nullptr;
+
 } // namespace
+
+void HttpFront::dropReply() {
+    if (tAnswering) tAnswering->drop = true;
+}
 
 long HttpFront::requestLength(const std::string& in, const FrontLimits& limits, bool& expectContinue) {
     expectContinue = false;
@@ -392,10 +402,12 @@ void HttpFront::serve(const std::shared_ptr<Conn>& conn) {
         bool last = ++conn->served >= limits_.keepAliveMax || stopping;
         BufferStream stream(conn->fd, conn->in.data(), static_cast<std::size_t>(conn->ready), limits_.writeTimeoutMs);
         bool closed = false;
+        tAnswering = &stream;
         bool ok = process_request(stream, last, closed, [&](httplib::Request& req) {
             stream.get_remote_ip_and_port(req.remote_addr, req.remote_port);
             stream.get_local_ip_and_port(req.local_addr, req.local_port);
         });
+        tAnswering = nullptr;
         conn->in.erase(0, static_cast<std::size_t>(conn->ready));
         conn->ready = 0;
         conn->reading = false;

@@ -43,6 +43,11 @@ public:
     // Closes every connection and stops the threads; call after stop().
     void shutdown();
 
+    // Called by a handler: the reply to the request this thread is
+    // answering is never sent, and its connection closes without an answer
+    // (a reply lost on the way). Does nothing outside a handler.
+    static void dropReply();
+
     // Where a request ends in `in`: its length when complete, 0 while more
     // must come, or -1 too large / -2 malformed. Sets `expectContinue` when
     // the headers are complete, ask for "100 Continue" and the body is not.

@@ -150,7 +150,8 @@ struct Server::Impl {
     }
 
     // Answers in place of the script or route, unless the fault is a delay
-    // (then the normal answer follows). `form` is null for a route.
+    // (then the normal answer follows) or a drop (the script runs and stores
+    // its change, and its answer is never sent). `form` is null for a route.
     static bool applyFault(const Fault& fault, const ReplyForm* form, httplib::Response& res) {
         switch (fault.mode) {
         case FaultMode::Close:
@@ -174,6 +175,9 @@ struct Server::Impl {
             return true;
         case FaultMode::Delay:
             std::this_thread::sleep_for(std::chrono::milliseconds(fault.value));
+            return false;
+        case FaultMode::Drop:
+            HttpFront::dropReply();
             return false;
         }
         return false;

@@ -137,7 +137,7 @@ TEST(Faults, SpecsAndCounts) {
         {"delay:250", true, FaultMode::Delay, 250},   {"http", false, {}, 0},
         {"http:42", false, {}, 0},                    {"delay:-5", false, {}, 0},
         {"explode", false, {}, 0},                    {"status:x", false, {}, 0},
-        {"close@0", false, {}, 0},
+        {"close@0", false, {}, 0},                    {"drop@1", true, FaultMode::Drop, 0},
     };
     for (const auto& c : cases) {
         if (!c.ok) {

@@ -58,6 +58,14 @@ TEST(ServerFaults, EachModeOnDemand) {
     EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1000"}})), "-1032");
     EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1000"}})), "shopping=true") << "one answer only";
 
+    // A dropped reply: the purchase is stored, the buyer hears nothing.
+    std::int64_t before = s.coins("1");
+    fault("buy_item.php", "drop@1");
+    auto lost = s.post(S("buy_item.php"), s.with("1", {{"itemid", "1001"}}));
+    EXPECT_FALSE(lost) << "no answer at all, not even a status line";
+    EXPECT_LT(s.coins("1"), before) << "the price was taken";
+    EXPECT_EQ(s.body(S("buy_item.php"), s.with("1", {{"itemid", "1001"}})), "-6") << "and the item is owned";
+
     fault("load_user_data.php", "status:-9999@1");
     EXPECT_EQ(s.status(J("load_user_data.php"), s.ident("1")), -9999) << "in the script's own reply form";
 

@@ -75,25 +75,30 @@ TEST_F(Purchases, TheResellerIsSentOnlyFromAVisitedBoutique) {
         buyAndWait(item(3, 10));
         auto r = requestsTo("buy_item.php").back();
         EXPECT_EQ(hasField(r, "reseller_id"), std::string(s) == "boutique_visit") << s;
-        if (hasField(r, "reseller_id")) EXPECT_EQ(field(r, "reseller_id"), "owner7");
+        if (hasField(r, "reseller_id")) {
+            EXPECT_EQ(field(r, "reseller_id"), "owner7");
+        }
     }
 }
 
 TEST_F(Purchases, EachReplyOfTheItemPurchase) {
+    // An owned answer for an item the closet lacks, and a body that reads
+    // as nothing known, ask for the balances and the server's closet.
     struct Case {
         const char* body;
         std::vector<std::string> popups;
         std::size_t balanceRequests;
         bool filed;
+        std::size_t closetRequests;
     };
     std::vector<Case> cases = {
-        {"-1032", {"need_more_cash"}, 1, false},
-        {"-5", {"alert"}, 0, false},
-        {"-6", {"already_own"}, 0, false},
-        {"shopping=false", {"already_own"}, 0, false},
-        {"shopping=true", {}, 1, true},
-        {"<html>oops</html>", {}, 0, false},
-        {"", {}, 0, false},
+        {"-1032", {"need_more_cash"}, 1, false, 0},
+        {"-5", {"alert"}, 0, false, 0},
+        {"-6", {"already_own"}, 1, false, 1},
+        {"shopping=false", {"already_own"}, 1, false, 1},
+        {"shopping=true", {}, 1, true, 0},
+        {"<html>oops</html>", {}, 1, false, 1},
+        {"", {}, 1, false, 1},
     };
     ud->hooks.checkUserBalances = [this] { dm->check_user_balances(); };
     std::int64_t id = 10;
@@ -102,12 +107,21 @@ TEST_F(Purchases, EachReplyOfTheItemPurchase) {
         game::Pop_Up::resetForTests();
         alerts.clear();
         std::size_t balances = countOf("get_user_balances.php");
+        std::size_t closets = countOf("load_user_data.php");
         auto it = item(++id, 50, 3);
         buyAndWait(it);
         EXPECT_EQ(popups(), c.popups) << c.body;
         EXPECT_EQ(countOf("get_user_balances.php"), balances + c.balanceRequests) << c.body;
+        EXPECT_EQ(countOf("load_user_data.php"), closets + c.closetRequests) << c.body;
         EXPECT_EQ(ud->owns_id(id), c.filed) << c.body;
     }
+    // An owned answer for an item already in the closet asks for nothing.
+    server.reply(svc("buy_item.php"), {200, "-6"});
+    std::size_t before = countOf("get_user_balances.php") + countOf("load_user_data.php");
+    auto owned = item(90, 10);
+    ud->add_to_closet(owned);
+    buyAndWait(owned);
+    EXPECT_EQ(countOf("get_user_balances.php") + countOf("load_user_data.php"), before);
     // -5 tells how many points are missing: 3 x 1000 - 2500.
     server.reply(svc("buy_item.php"), {200, "-5"});
     game::Pop_Up::resetForTests();
@@ -139,6 +153,82 @@ TEST_F(Purchases, ADoubleTapBuysOnceAndTheItemFiledIsTheOneAnswered) {
     EXPECT_EQ(ud->closet->size(), 1u);
 }
 
+// The server's closet, as the start-up data carry it: a JSON text of closet items.
+std::string startupWithCloset(const std::vector<std::int64_t>& ids) {
+    std::string items;
+    for (auto id : ids) {
+        if (!items.empty()) items += ",";
+        items += R"({\"Item_ID\":)" + std::to_string(id) +
+                 R"(,\"Item_Name\":\"Held\",\"Cat_Name\":\"dresses\",\"dressuplook_swf\":\"x.svart\",\"cost\":50,\"level\":1})";
+    }
+    return R"({"status":0,"data":{"userData":{"closet":"[)" + items + R"(]"}}})";
+}
+
+// Whatever loses the answer, the balances are asked for first, then the
+// closet; what the server holds is filed, the lost purchase completes with
+// the record the request carried, and a tap meanwhile sends nothing.
+TEST_F(Purchases, ALostAnswerBringsTheBalancesAndTheClosetInStep) {
+    struct Case {
+        const char* what;
+        svtest::CannedReply reply;
+        bool serverSold;
+    };
+    svtest::CannedReply cut{200, "shopping=true&padding=0123456789"};
+    cut.cutHalfway = true;
+    std::vector<Case> cases = {
+        {"an HTTP error", {500, "oops"}, true},
+        {"a broken transfer", cut, true},
+        {"an unknown body", {200, "{<garbage"}, true},
+        {"an I/O error, nothing sold", {503, ""}, false},
+    };
+    ud->hooks.checkUserBalances = [this] { dm->check_user_balances(); };
+    std::int64_t id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        ud->fcash = ud->actual_fcash = 100;
+        std::vector<std::int64_t> held = {700 + id};
+        if (c.serverSold) held.push_back(id);
+        server.reply(svc("buy_item.php"), c.reply);
+        server.reply(json("get_user_balances.php"),
+                     {200, R"({"status":0,"data":{"points":2500,"level":3,"coins":)" +
+                               std::string(c.serverSold ? "50" : "100") + R"(,"mini_level_ups":0}})"});
+        svtest::CannedReply closet{200, startupWithCloset(held)};
+        closet.delayMs = 300;
+        server.reply(json("load_user_data.php"), closet);
+        auto it = item(id, 50, 3);
+        ud->buy_item(it);
+        std::size_t n = countOf("buy_item.php");
+        std::size_t closets = countOf("load_user_data.php");
+        dm->buy_item(it);
+        ASSERT_TRUE(waitFor([&] { return countOf("load_user_data.php") == closets + 1; }));
+        dm->buy_item(it); // a second tap while the closet is on its way
+        EXPECT_TRUE(dm->buying(id, false));
+        ASSERT_TRUE(waitFor([&] { return !dm->buying(id, false); }));
+        settle();
+        EXPECT_EQ(countOf("buy_item.php"), n + 1) << "bought once";
+        EXPECT_EQ(ud->fcash, c.serverSold ? 50 : 100);
+        EXPECT_TRUE(ud->owns_id(700 + id)) << "what the server holds is filed";
+        EXPECT_EQ(ud->owns_id(id), c.serverSold);
+        if (c.serverSold) {
+            EXPECT_EQ(ud->closet->back(), it) << "the lost purchase files the record it carried";
+            EXPECT_FALSE(ud->pending_purchase);
+        } else {
+            EXPECT_EQ(ud->pending_purchase, it);
+        }
+    }
+    // The balances were asked for before the closet, every time.
+    auto all = server.requests();
+    int balances = 0, closets = 0;
+    for (const auto& r : all) {
+        if (r.path.find("get_user_balances.php") != std::string::npos) ++balances;
+        if (r.path.find("load_user_data.php") != std::string::npos) {
+            EXPECT_GE(balances, ++closets);
+        }
+    }
+    EXPECT_EQ(closets, int(cases.size()));
+}
+
 TEST_F(Purchases, DecorBoughtTwiceIsOneArticleWithTwoInstances) {
     server.reply(svc("buy_decor.php"), {200, R"({"status":0,"data":{"userDecorIds":[501]}})"});
     auto d = decor(7, 20);
@@ -161,24 +251,50 @@ TEST_F(Purchases, DecorRefusals) {
         const char* reply;
         std::vector<std::string> popups;
         std::vector<std::string> alerts;
+        std::size_t balanceRequests;
     };
     std::vector<Case> cases = {
-        {R"({"status":-1070})", {}, {"Oops!  The decor item requested - id 8 - does not exist!"}},
-        {R"({"status":-1032})", {"need_more_cash"}, {}},
-        {R"({"status":-9999})", {}, {game::Errors::SESSION_EXPIRED_TEXT}},
-        {R"({"status":0,"data":{}})", {}, {}},
+        {R"({"status":-1070})", {}, {"Oops!  The decor item requested - id 8 - does not exist!"}, 0},
+        {R"({"status":-1032})", {"need_more_cash"}, {}, 1},
+        {R"({"status":-9999})", {}, {game::Errors::SESSION_EXPIRED_TEXT}, 0},
+        {R"({"status":0,"data":{}})", {}, {}, 1},
+        {R"({"status":-1})", {}, {}, 0},
     };
     for (const auto& c : cases) {
         server.reply(svc("buy_decor.php"), {200, c.reply});
         game::Pop_Up::resetForTests();
         alerts.clear();
         std::size_t n = countOf("buy_decor.php");
+        std::size_t balances = countOf("get_user_balances.php");
         dm->buy_decor(decor(8, 20));
         ASSERT_TRUE(waitFor([&] { return countOf("buy_decor.php") == n + 1 && !dm->buying(8, true); }));
         settle();
         EXPECT_EQ(popups(), c.popups) << c.reply;
         EXPECT_EQ(alerts, c.alerts) << c.reply;
         EXPECT_FALSE(ud->owns_decor_id(8)) << c.reply;
+        EXPECT_EQ(countOf("get_user_balances.php"), balances + c.balanceRequests) << c.reply;
+    }
+    // A lost answer, or a success that names no piece, may have been paid
+    // for: the balances are asked for, and the decor stays "being bought"
+    // until their report.
+    for (svtest::CannedReply lost : {svtest::CannedReply{500, "oops"}, svtest::CannedReply{200, "not json"},
+                                     svtest::CannedReply{200, R"({"status":0,"data":{}})"}}) {
+        server.reply(svc("buy_decor.php"), lost);
+        svtest::CannedReply report{200, R"({"status":0,"data":{"points":2500,"level":3,"coins":80,"mini_level_ups":0}})"};
+        report.delayMs = 200;
+        server.reply(json("get_user_balances.php"), report);
+        ud->fcash = ud->actual_fcash = 100;
+        std::size_t n = countOf("buy_decor.php");
+        std::size_t balances = countOf("get_user_balances.php");
+        auto d = decor(9, 20);
+        dm->buy_decor(d);
+        ASSERT_TRUE(waitFor([&] { return countOf("get_user_balances.php") == balances + 1; })) << lost.body;
+        dm->buy_decor(d);
+        ASSERT_TRUE(waitFor([&] { return !dm->buying(9, true); })) << lost.body;
+        settle();
+        EXPECT_EQ(countOf("buy_decor.php"), n + 1) << lost.body;
+        EXPECT_EQ(ud->fcash, 80) << lost.body;
+        EXPECT_FALSE(ud->owns_decor_id(9)) << lost.body;
     }
 }
 

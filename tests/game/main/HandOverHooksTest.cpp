@@ -5,6 +5,7 @@
 #include "data/UserData.h"
 #include "main/GameState.h"
 #include "main/Main.h"
+#include "main/Neighbours.h"
 #include "ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,13 @@ TEST(HandOverHooks, EveryHookTheShellAndTheTrackerServeIsPlugged) {
     EXPECT_TRUE(u.setMyBoutiqueFlags);
     EXPECT_TRUE(u.track);
     EXPECT_TRUE(u.showFreeItemBtn);
+    EXPECT_TRUE(u.externalInit);
+    EXPECT_TRUE(game::Neighbours::get().openFreeItemPopup);
     // My Boutique hears of bought and given decor and of another floor.
     EXPECT_TRUE(u.decorPurchased);
     EXPECT_TRUE(u.decorGift);
     EXPECT_TRUE(u.myBoutiqueAddFloor);
+    EXPECT_TRUE(u.saveAlbum);
     game::GameState::resetForTests();
 }
 
