@@ -10,21 +10,18 @@
 //
 // The pictures (the thumbnail as the server keeps it, the second run's
 // screen) are written beside the build.
+#include "common/ClientRun.h"
 #include "common/LocalServer.h"
 #include "common/ProgramRun.h"
 #include "common/ScratchFolder.h"
 #include "state/SqliteFile.h"
 
-#include "core/Loop.h"
 #include "data/DataManager.h"
 #include "data/Decor.h"
 #include "data/UserData.h"
 #include "display/BitmapData.h"
 #include "display/MovieClip.h"
-#include "display/Stage.h"
 #include "display/TextField.h"
-#include "driver/Driver.h"
-#include "main/GameLauncher.h"
 #include "main/GameState.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
@@ -49,22 +46,8 @@ namespace fs = std::filesystem;
 using game::ReDerezira;
 using gametest::SqliteFile;
 
-const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
 const std::string kDevice = "770011223344";
 const std::string kKey = "0123456789abcdef0123456789abcdef";
-
-const std::vector<std::string> kToFirstScreen = {
-    "click mcEnterApp.btnFB.btnFbLogin", "wait mc_Fb_pop.btnPlayguest 5", "click mc_Fb_pop.btnPlayguest",
-    "wait intro_container.intro_screen.play_btn 10", "click intro_container.intro_screen.play_btn",
-    "wait FIRST_SCREEN_READY 15"};
-
-bool artBuilt() {
-    for (const char* p : {"preloader_1_20", "intro_4_5", "user_boutique_4_17", "game_assets_4_13", "topMenu_left",
-                          "topMenu_right", "popups_4_18", "popups_intro_2_7", "contestantBar_2_16",
-                          "message_center_3_29"})
-        if (!fs::exists(kBuiltArt / (std::string(p) + ".svart"))) return false;
-    return true;
-}
 
 // 0xRRGGBB of "#RRGGBB".
 std::uint32_t rgbOf(const std::string& hex) { return static_cast<std::uint32_t>(std::stoul(hex.substr(1), nullptr, 16)); }
@@ -95,7 +78,7 @@ protected:
 #ifndef SV_SERVER_BIN
         GTEST_SKIP() << "no local server in this build";
 #else
-        if (!artBuilt()) GTEST_SKIP() << "the art packages are not built";
+        if (!gametest::ClientRun::firstScreenArtBuilt()) GTEST_SKIP() << "the art packages are not built";
         game::GameState::resetForTests();
         server = std::make_unique<gametest::LocalServer>(SV_SERVER_BIN, std::vector<std::string>{"--seed"}, db());
         ASSERT_TRUE(server->ok()) << server->error();
@@ -122,8 +105,7 @@ protected:
 #endif
     }
     void TearDown() override {
-        stop();
-        game::GameState::resetForTests();
+        client.stop();
         server.reset();
     }
 
@@ -132,39 +114,12 @@ protected:
     static fs::path picture(const std::string& name) { return fs::path(SV_BINARY_DIR) / name; }
 
     bool launch() {
-        game::GameState::resetForTests();
-        loop = std::make_unique<rt::Loop>(std::make_shared<rt::RealClock>());
-        stage = std::make_shared<rt::Stage>();
-        stage->attachToLoop();
-        game::GameLauncher::Options o;
-        o.settingsFile = std::string(SV_SOURCE_DIR) + "/config/settings.json";
-        o.server = server->url();
-        o.startArt = std::string(SV_SOURCE_DIR) + "/art/packages/start_screen/start_screen.json";
-        o.storageFolder = storage().string();
-        o.artFolder = kBuiltArt.string();
-        std::string error;
-        main = game::GameLauncher::launch(o, *stage, *loop, error);
-        EXPECT_TRUE(main) << error;
-        if (!main) return false;
-        driver = std::make_unique<rt::Driver>(stage, *loop);
-        for (const auto& step : kToFirstScreen) {
-            auto r = driver->run(step);
-            EXPECT_TRUE(r.ok) << step << ": " << r.message << "\n" << game::Tracer::getOutput();
-            if (!r.ok) return false;
-        }
-        return true;
+        return client.launch(server->url(), storage()) && client.steps(gametest::ClientRun::guestToFirstScreen());
     }
-    void stop() {
-        driver.reset();
-        if (main) game::GameState::shutdown();
-        main.reset();
-        stage.reset();
-        loop.reset();
-    }
-    bool until(const std::function<bool()>& pred, double ms = 10'000) { return loop->runUntil(pred, ms); }
+    bool until(const std::function<bool()>& pred, double ms = 10'000) { return client.until(pred, ms); }
     std::vector<std::string> popups() const {
         std::vector<std::string> names;
-        for (auto& c : main->view->pop_up_container->children()) names.push_back(c->name());
+        for (auto& c : client.main->view->pop_up_container->children()) names.push_back(c->name());
         return names;
     }
     game::DecorPtr decor(const Article& a) const {
@@ -192,21 +147,12 @@ protected:
         return SqliteFile(db()).number("SELECT b.floors FROM boutiques b JOIN accounts a ON a.id = b.account_id "
                                        "WHERE a.user_key = '" + kDevice + "'");
     }
-    bool click(const std::string& path) {
-        auto r = driver->run("wait " + path + " 10");
-        if (r.ok) driver->run("ms 400"); // faded in
-        if (r.ok) r = driver->run("click " + path);
-        EXPECT_TRUE(r.ok) << path << ": " << r.message;
-        return r.ok;
-    }
+    bool click(const std::string& path) { return client.steps({"wait " + path + " 10", "ms 400", "click " + path}); }
 
     gametest::ScratchFolder dir;
     std::unique_ptr<gametest::LocalServer> server;
     std::map<std::string, Article> art;
-    std::unique_ptr<rt::Loop> loop;
-    std::shared_ptr<rt::Stage> stage;
-    std::shared_ptr<game::Main> main;
-    std::unique_ptr<rt::Driver> driver;
+    gametest::ClientRun client;
 };
 
 TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNextRunShows) {
@@ -261,7 +207,7 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
 
     // Launched, once the room and its loading sign have faded as a player
     // sees them: the thumbnail on the server is the floor as the client drew it.
-    driver->run("ms 1200");
+    client.steps({"ms 1200"});
     std::vector<std::uint8_t> drawn = screen->boutique_thumbnail();
     screen->launch_boutique();
     ASSERT_TRUE(until([] { return game::UserData::getInstance()->has_active_boutique; }))
@@ -289,7 +235,7 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
                                                                         << hex(thumb->getPixel32(97, 42));
 
     // A floor bought: up from the top floor offers it; the server's yes adds it.
-    main->view->removePopups();
+    client.main->view->removePopups();
     SqliteFile(db()).exec("UPDATE accounts SET coins = 600 WHERE user_key = '" + kDevice + "'");
     screen->go_up();
     ASSERT_TRUE(click("pop_up_container.add_floor.buy_btn"));
@@ -299,31 +245,30 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
     EXPECT_EQ(layout->floorCount(), 2);
     EXPECT_EQ(screen->current_floor, 2);
     EXPECT_EQ(editor->currentFloor, 2);
-    auto confirm = std::dynamic_pointer_cast<rt::TextField>(main->getChildByPath("pop_up_container.add_floor_confirm.floor_txt"));
+    auto confirm = std::dynamic_pointer_cast<rt::TextField>(
+        client.main->getChildByPath("pop_up_container.add_floor_confirm.floor_txt"));
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), "You've added BoutiqueLevel 2!");
     EXPECT_EQ(SqliteFile(db()).number("SELECT coins FROM accounts WHERE user_key = '" + kDevice + "'"), 100);
-    driver->run("ms 500");
-    EXPECT_TRUE(driver->run("shot " + picture("my_boutique_add_floor_confirm.png").string()).ok);
+    EXPECT_TRUE(client.steps({"ms 500", "shot " + picture("my_boutique_add_floor_confirm.png").string()}));
 
     // ... and refused without the money: no floor here or there.
-    main->view->removePopups();
+    client.main->view->removePopups();
     screen->go_up();
     ASSERT_TRUE(click("pop_up_container.add_floor.buy_btn"));
     ASSERT_TRUE(until([&] { return popups() == std::vector<std::string>{"need_more_cash"}; }))
         << game::Tracer::getOutput();
-    driver->run("ms 500");
+    client.steps({"ms 500"});
     EXPECT_EQ(floors(), 2);
     EXPECT_EQ(layout->floorCount(), 2);
     EXPECT_EQ(screen->current_floor, 2);
 
     // The model chooser of the new floor: the saved look, its one model, the placeholder outfit.
-    main->view->removePopups();
+    client.main->view->removePopups();
     screen->select_model();
     ASSERT_TRUE(until([&] { return popups() == std::vector<std::string>{"select_model"}; }));
-    driver->run("ms 2500");
-    EXPECT_TRUE(driver->run("shot " + picture("my_boutique_select_model.png").string()).ok);
-    stop();
+    EXPECT_TRUE(client.steps({"ms 2500", "shot " + picture("my_boutique_select_model.png").string()}));
+    client.stop();
 
 #ifdef SV_APP_BIN
     // Second run: the program, on the same database and device.
@@ -334,7 +279,7 @@ TEST_F(MyBoutiqueE2E, DecorFloorsAndTheLaunchAreWhatTheServerHoldsAndWhatTheNext
     auto shot = picture("my_boutique_after_restart.png");
     fs::remove(shot);
     std::vector<std::string> args{"--headless", "--server", server->url()};
-    for (const auto& s : kToFirstScreen) args.insert(args.end(), {"--step", s});
+    for (const auto& s : gametest::ClientRun::guestToFirstScreen()) args.insert(args.end(), {"--step", s});
     // The welcome center a returning player meets first.
     for (const char* s : {"wait message_center_container.welcome_messages.close_mc 10", "ms 500",
                           "click message_center_container.welcome_messages.close_mc"})
