@@ -860,10 +860,10 @@ def popups(preview=False):
     p.body("Your boutique is ready to grow! Add another floor for more decor and more models.", 146, 60)
     p.buttons([("buy_btn", "ADD FLOOR", 170, MINT)], 234)
     p.done("add_floor")
-    p = Popup(pkg, 440, 290, "NEW FLOOR!", header=GRAPE)
+    p = Popup(pkg, 480, 290, "NEW FLOOR!", header=GRAPE)
     p.close()
-    p.add(medal(pkg, "floor", GOLD, 36), x=220, y=94)
-    p.text("You've added BoutiqueLevel 2!", 30, 138, 380, 64, size=22, font="gill_sans_bold", bold=True,
+    p.add(medal(pkg, "floor", GOLD, 36), x=240, y=94)
+    p.text("You've added BoutiqueLevel 2!", 16, 138, 448, 64, size=22, font="gill_sans_bold", bold=True,
            leading=2.6, name="floor_txt", color=PINK)
     p.buttons([("share_mc", "SHARE", 150, TEAL)], 224)
     p.done("add_floor_confirm")

@@ -15,6 +15,7 @@ std::shared_ptr<ModelWrapper> ModelWrapper::create(const std::vector<ItemPtr>& i
     for (const auto& item : items)
         if (item) record->items.push_back(item);
     record->style = styles ? styles : std::make_shared<Styles>();
+    wrapper->record_ = record;
     wrapper->model_ = std::make_shared<BoutiqueModel>();
     wrapper->model_->init();
     wrapper->model_->get_boutique_model_for(wrapper, record);

@@ -27,6 +27,8 @@ public:
                             const std::shared_ptr<BoutiqueModelDataObject>& record,
                             const std::shared_ptr<BoutiqueModel>& model) override;
     const std::shared_ptr<BoutiqueModel>& model() const { return model_; }
+    // What the model wears and its styles.
+    const std::shared_ptr<BoutiqueModelDataObject>& record() const { return record_; }
 
 private:
     // The container, while it exists and is on the stage.
@@ -35,6 +37,7 @@ private:
 
     std::weak_ptr<rt::DisplayObjectContainer> container_;
     std::shared_ptr<BoutiqueModel> model_;
+    std::shared_ptr<BoutiqueModelDataObject> record_;
 };
 
 } // namespace game

@@ -13,12 +13,14 @@
 #include "data/EnteredLook.h"
 #include "data/Envelope.h"
 #include "data/FormFields.h"
+#include "data/Album.h"
 #include "data/Decor.h"
 #include "data/Item.h"
 #include "data/StartupRequests.h"
 #include "data/XmlDocument.h"
 #include "data/JsonValue.h"
 #include "data/Team.h"
+#include "data/UserBoutique.h"
 
 #include <cstdint>
 #include <functional>
@@ -370,6 +372,45 @@ public:
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");
 
+    // --- boutiques and decor (see BoutiqueRequests) ---
+    // "get_user_boutique.php" with the player's own id as `owner_id`: the
+    // layout becomes the player's boutique and decor inventory
+    // (UserData::set_user_boutique), then success(boutique).
+    void get_user_boutique(bool initial_load, std::function<void(const UserBoutiquePtr&)> success = {},
+                           std::function<void()> fail = {});
+    // Another player's boutique (always a first load); UserData is not touched.
+    void visit_user_boutique(const std::string& visit_user_id, std::function<void(const UserBoutiquePtr&)> success,
+                             std::function<void()> fail = {});
+    // One more floor of a boutique: its `boutique` is read into `user_boutique`
+    // (add_floor_data), then success(). A reply that fills no floor fails.
+    void load_user_boutique_floor(const std::string& visit_user_id, std::int64_t level,
+                                  const UserBoutiquePtr& user_boutique, std::function<void()> success,
+                                  std::function<void()> fail = {});
+    // Another floor: `accepted` runs once the server has added it (then the
+    // balances are asked for); a refusal for want of ZuzadivIder opens
+    // "need_more_cash". While one is on its way another sends nothing.
+    void buy_my_boutique_floor(std::function<void()> accepted = {});
+    bool buyingFloor() const { return buyingFloor_; }
+    // The room editor's saves; their successes reach My Boutique.
+    void position_decor(const std::shared_ptr<UserDecor>& userDecor);
+    void remove_decor(const std::shared_ptr<UserDecor>& userDecor);
+    void update_my_boutique_model(const UserBoutiqueModelPtr& model);
+    // Launches the player's boutique: `png` (the 120 by 77 thumbnail) is the
+    // raw body, the identity and the entry floor go in the query.
+    void launch_boutique(const std::vector<std::uint8_t>& png, std::int64_t entry_floor,
+                         std::function<void()> success = {});
+    void set_boutique_active(std::function<void()> success = {}, std::function<void()> fail = {});
+    // Counts a visit of floor `level` of uid's boutique: success(visits of that floor).
+    void visit_my_boutique_level(const std::string& uid, std::int64_t level,
+                                 std::function<void(std::int64_t visits)> success = {});
+    void get_boutique_earnings(std::function<void()> success_callback = {}, std::function<void()> fail_callback = {});
+    // The reply is only traced.
+    void save_album(const Album& album);
+    // A number as the boutique scripts take it: the shortest decimal text
+    // that reads back as the same value ("1.25", "-2", "0.1"); anything not
+    // finite goes as "0", never as "NaN".
+    static std::string number_text(double v);
+
     // The developer alert: `message` and the whole trace log (secrets redacted).
     void send_alert(const std::string& message);
 
@@ -415,6 +456,7 @@ private:
     int triesPngSave_ = 0;
     bool entering_ = false;
     bool buyingPoints_ = false;
+    bool buyingFloor_ = false;
 };
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include "avatar/DressingRoom.h"
 #include "data/DataManager.h"
+#include "data/FormFields.h"
 #include "main/Constants.h"
 #include "main/Main.h"
 #include "main/ScreenController.h"
@@ -22,6 +23,13 @@ std::string section() {
 }
 
 void trace(const std::string& text) { Tracer::out("UserData > " + text); }
+
+// An id as one segment of an address: whatever it holds, it names no other address.
+std::string segment(const std::string& id) {
+    std::string escaped = rt::FormFields::escape(id), out;
+    for (char c : escaped) out += c == '+' ? std::string("%20") : std::string(1, c);
+    return out;
+}
 
 // Whether a screen that may not be part of this build is there.
 bool present(const std::function<bool()>& probe, const char* what) {
@@ -85,7 +93,7 @@ void UserData::do_boutique_floor_purchase() {
 }
 
 std::string UserData::my_boutique_url() const {
-    return Util::fresh_url(Constants::UGC_SERVER_IMAGES + "my_boutique_thumbs/" + DataManager::user_id + ".png");
+    return Util::fresh_url(Constants::UGC_SERVER_IMAGES + "my_boutique_thumbs/" + segment(DataManager::user_id) + ".png");
 }
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
+#include "user_boutique/DecorManager.h"
 #include "user_boutique/ReDerezira.h"
 #include "data/DataManager.h"
 #include "data/PlayerState.h"
@@ -52,6 +53,7 @@ void releaseShellAndServices() {
     TopMenu_right::resetForTests();
     CityNewYork::resetForTests();
     ReDerezira::resetForTests();
+    DecorManager::resetForTests();
     MessageCenter::resetForTests();
     FreeItemPopup::resetForTests();
     Runway::resetForTests();

@@ -8,6 +8,7 @@
 #include "main/External.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
+#include "ui/BoutiquePopups.h"
 #include "ui/FreeItemPopup.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
@@ -16,11 +17,13 @@
 #include "ui/Pop_Up.h"
 #include "ui/TopMenu_left.h"
 #include "ui/TopMenu_right.h"
+#include "user_boutique/ReDerezira.h"
 
 namespace game {
 
 void HandOver::plug(Main::HandOverHooks& hooks) {
     hooks.createShell = [](Main& main) {
+        BoutiquePopups::install(*Pop_Up::getInstance());
         auto self = std::static_pointer_cast<Main>(main.shared_from_this());
         main.view = MainViewController::create(self);
         main.view->init();
@@ -99,6 +102,16 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.playPelletDrop = [] { SoundEffectManager::getInstance().play_pellet_drop(); };
     hooks.checkUserBalances = [] {
         if (auto dm = DataManager::getInstance()) dm->check_user_balances();
+    };
+    // My Boutique hears of decor bought or given and of another floor.
+    hooks.decorPurchased = [](const std::shared_ptr<UserDecor>& piece) {
+        ReDerezira::getInstance()->handle_decor_purchase(piece);
+    };
+    hooks.decorGift = [](const std::shared_ptr<UserDecor>& piece) { ReDerezira::getInstance()->handle_decor_gift(piece); };
+    hooks.myBoutiqueAddFloor = [] { ReDerezira::getInstance()->add_floor(); };
+    // A photo album made on the social network: its id goes to the server.
+    hooks.saveAlbum = [](const Album& album) {
+        if (auto dm = DataManager::getInstance()) dm->save_album(album);
     };
     // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
     hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };

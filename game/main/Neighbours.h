@@ -78,6 +78,13 @@ public:
     // updateFCash of the message center: the welcome center's figure grows by the amount.
     std::function<void(std::int64_t amount)> messageCenterUpdateFCash;
 
+    // share_floor of the social network connector: the share dialog for the
+    // boutique's new floor, with the boutique's floor count.
+    std::function<void(std::int64_t floorCount)> shareFloor;
+    // invite_boutique_launch of the social network connector: the invitation
+    // to the opening of the player's boutique.
+    std::function<void()> inviteBoutiqueLaunch;
+
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {
         if (slot) slot(std::forward<A>(args)...);

@@ -179,5 +179,62 @@ TEST_F(BoutiqueScripts, FloorVisitsAreCounted) {
     EXPECT_EQ(s.status(S("get_boutique_earnings.php"), s.ident(p)), -1085);
 }
 
+// The ids a caller sends name its own decor and models; another player's
+// are refused and left as they were. Reading another's boutique is a visit.
+TEST_F(BoutiqueScripts, PeerIdsAreCheckedAgainstTheCallersOwnData) {
+    std::string other = s.guest("8282", "Ada");
+    layout(p, p);
+    layout(other, other);
+    std::string theirs = piece(other);
+    ASSERT_EQ(s.status(S("position_decor.php"), s.with(other, {{"user_decor_id", theirs}, {"floor", "1"}, {"scale", "1"},
+                                                              {"x_pos", "10"}, {"y_pos", "20"}, {"z_pos", "0"}})),
+              0);
+    json made = s.envelope(S("update_my_boutique_model.php"),
+                           s.with(other, {{"model_id", "0"}, {"floor", "1"}, {"placed", "1"}, {"scale", "1.25"},
+                                          {"x_pos", "175"}, {"y_pos", "250"}, {"z_pos", "0"}, {"items", "1000"},
+                                          {"styles", "1,1,25,1,1,1,1,1,1,1"}}));
+    ASSERT_EQ(made["status"], 0);
+    std::string theirModel = std::to_string(made["data"]["newModelId"].get<int>());
+    json before = layout(other, other)["data"]["boutique"];
+
+    struct Case {
+        const char* script;
+        Form fields;
+        int status;
+    };
+    const std::vector<Case> refused = {
+        {"position_decor.php",
+         {{"user_decor_id", theirs}, {"floor", "0"}, {"scale", "2"}, {"x_pos", "1"}, {"y_pos", "1"}, {"z_pos", "1"}},
+         -1083},
+        {"remove_decor.php", {{"user_decor_id", theirs}}, -1083},
+        {"update_my_boutique_model.php",
+         {{"model_id", theirModel}, {"floor", "1"}, {"placed", "0"}, {"scale", "3"}, {"x_pos", "1"}, {"y_pos", "1"},
+          {"z_pos", "1"}, {"items", ""}, {"styles", "2,2,2,2,2,2,2,2,2,2"}},
+         -1082},
+        {"get_user_boutique.php", {{"owner_id", "nobody"}, {"initial_load", "true"}}, -1030},
+        {"get_user_boutique.php", {{"owner_id", "8282' OR '1'='1"}, {"initial_load", "true"}}, -1},
+        {"visit_my_boutique_level.php", {{"owner_id", "../8282"}, {"level", "1"}}, -1},
+    };
+    for (const auto& c : refused) EXPECT_EQ(s.status(S(c.script), s.with(p, c.fields)), c.status) << c.script;
+    EXPECT_EQ(layout(other, other)["data"]["boutique"], before) << "the other player's boutique is as it was";
+
+    // A new model goes into the caller's own boutique only.
+    json mine = s.envelope(S("update_my_boutique_model.php"),
+                           s.with(p, {{"model_id", "0"}, {"floor", "1"}, {"placed", "1"}, {"scale", "1.25"},
+                                      {"x_pos", "175"}, {"y_pos", "250"}, {"z_pos", "0"}, {"items", ""},
+                                      {"styles", "1,1,25,1,1,1,1,1,1,1"}}));
+    ASSERT_EQ(mine["status"], 0);
+    EXPECT_EQ(layout(p, p)["data"]["boutique"]["models"].size(), 1u);
+    EXPECT_EQ(layout(other, other)["data"]["boutique"]["models"], before["models"]);
+
+    // Reading another's boutique and a floor of it is allowed and changes nothing of theirs but its visits.
+    json visit = layout(p, other);
+    ASSERT_EQ(visit["status"], 0);
+    EXPECT_EQ(visit["data"]["boutique"]["decor"], before["decor"]);
+    EXPECT_EQ(layout(p, other, {{"initial_load", "false"}, {"level", "1"}})["status"], 0);
+    EXPECT_EQ(s.envelope(S("visit_my_boutique_level.php"), s.with(p, {{"owner_id", other}, {"level", "1"}}))["data"]["visits"], 1);
+    EXPECT_EQ(layout(other, other)["data"]["boutique"]["decor"], before["decor"]);
+}
+
 } // namespace
 } // namespace svs::test

@@ -88,7 +88,8 @@ TEST_F(SavedLook, AModelWearingThePlaceholderSendsNoIds) {
     EXPECT_EQ(model.item_ids(), "");
     model.items = {item(411, "shoes"), item(12, "hat")};
     EXPECT_EQ(model.item_ids(), "411,12");
-    EXPECT_EQ(game::UserBoutiqueModel().styles(), "1,1,1,1,25,1,1,1,1,1");
+    // The default styles: lips 25, every other value 1.
+    EXPECT_EQ(game::UserBoutiqueModel().styles(), "1,1,25,1,1,1,1,1,1,1");
     EXPECT_FALSE(DressingRoom::getCurrentInstance());
     auto first = DressingRoom::getNewInstance();
     EXPECT_EQ(DressingRoom::getCurrentInstance(), first);

@@ -253,6 +253,11 @@ TEST_F(UserPurchases, TheThumbnailAddressServesTheLastLaunchAndChangesWithIt) {
     clock->set(clock->now() + 5000);
     Constants::update_start_time();
     EXPECT_NE(ud->my_boutique_url(), url) << "a launch gives the thumbnail a new address";
+
+    // An id is one segment of the address, whatever it holds.
+    game::DataManager::user_id = "a b/../c?d#e";
+    url = ud->my_boutique_url();
+    EXPECT_EQ(url.rfind(live.url() + "/testing/images/my_boutique_thumbs/a%20b%2F..%2Fc%3Fd%23e.png?", 0), 0u) << url;
 }
 
 } // namespace

@@ -241,8 +241,10 @@ TEST_F(OnboardingE2E, AReturningPlayerMeetsTheWelcomeChainInOrder) {
     // the welcome back follows the welcome center at once.
     {
         gametest::SqliteFile file(db());
+        // The first run's My Boutique has made the player's boutique row already.
         file.exec("INSERT INTO boutiques (account_id, opened, active, earnings, created_ms) "
-                  "SELECT id, 1, 1, 250, 0 FROM accounts WHERE npc = 0");
+                  "SELECT id, 1, 1, 250, 0 FROM accounts WHERE npc = 0 "
+                  "ON CONFLICT (account_id) DO UPDATE SET opened = 1, active = 1, earnings = 250");
     }
     ASSERT_TRUE(launch(server.url()));
     ASSERT_TRUE(steps({"wait message_center_container.welcome_messages.close_mc 10",

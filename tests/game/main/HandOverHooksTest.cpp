@@ -6,6 +6,7 @@
 #include "main/GameState.h"
 #include "main/Main.h"
 #include "main/Neighbours.h"
+#include "ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 
@@ -25,5 +26,23 @@ TEST(HandOverHooks, EveryHookTheShellAndTheTrackerServeIsPlugged) {
     EXPECT_TRUE(u.showFreeItemBtn);
     EXPECT_TRUE(u.externalInit);
     EXPECT_TRUE(game::Neighbours::get().openFreeItemPopup);
+    // My Boutique hears of bought and given decor and of another floor.
+    EXPECT_TRUE(u.decorPurchased);
+    EXPECT_TRUE(u.decorGift);
+    EXPECT_TRUE(u.myBoutiqueAddFloor);
+    EXPECT_TRUE(u.saveAlbum);
+    game::GameState::resetForTests();
+}
+
+TEST(HandOverHooks, TheShellInstallsTheBoutiquePopups) {
+    game::GameState::resetForTests();
+    rt::Loop loop(std::make_shared<rt::ManualClock>());
+    auto main = game::Main::getInstance();
+    main->hooks.createShell(*main);
+    auto popups = game::Pop_Up::getInstance();
+    for (const auto& key : {game::Pop_Up::ADD_FLOOR, game::Pop_Up::ADD_FLOOR_CONFIRM, game::Pop_Up::SELECT_MODEL,
+                            game::Pop_Up::MY_BOUTIQUE_WELCOME_BACK, game::Pop_Up::RESET_MY_BOUTIQUE_CONFIRM,
+                            game::Pop_Up::LIKE_STYLVANE})
+        EXPECT_TRUE(popups->hasSetUp(key)) << key;
     game::GameState::resetForTests();
 }
