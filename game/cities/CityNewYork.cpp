@@ -1,6 +1,7 @@
 #include "cities/CityNewYork.h"
 
 #include "cities/CityManager.h"
+#include "data/DataManager.h"
 #include "data/UserData.h"
 #include "display/MovieClip.h"
 #include "main/Constants.h"
@@ -73,6 +74,9 @@ void CityNewYork::hide_free_item_btn() {
 
 void CityNewYork::show_free_item_btn() {
     if (!mc) return;
+    // An offer already taken (or refused by the server) has been forgotten.
+    auto dm = DataManager::getInstance();
+    if (!dm || !dm->free_item()) return;
     if (auto b = mc->getChildByName("free_item_btn")) b->setVisible(true);
 }
 

@@ -291,6 +291,81 @@ public:
     void buy_for_friend(const std::string& friend_id, const std::shared_ptr<PurchasableObject>& item,
                         std::function<void()> callback = {}, FailCallback fail_callback = {});
 
+    // --- the A-List and the teams (see AListRequests) ---
+    // An addition asked for, kept so that the player can buy it once the
+    // free additions are used up.
+    struct Invite {
+        std::string uid;
+        std::string username;
+        std::function<void()> success_callback;
+        std::function<void()> fail_callback;
+    };
+    // The last addition asked for; replaced by every add_to_a_list.
+    std::optional<Invite> last_invite;
+    // Set by buy_a_list_invite and kept for the run: every later addition
+    // is sent as bought and followed by a balance refresh.
+    bool buy_invites_over_limit = false;
+    // "add_to_a_list.php" with `target_id` (and `buy` "true" when bought).
+    // Added, or already on the list (-1010): the player's A-List holds uid
+    // and success_callback runs; a bought addition then asks for the
+    // balances. The free additions used up (-1011): "a_list_limit" opens and
+    // fail_callback runs. Any other answer is only traced. The callbacks
+    // belong to a screen: they hold it weakly.
+    void add_to_a_list(const std::string& uid, const std::string& username, std::function<void()> success_callback = {},
+                       std::function<void()> fail_callback = {}, bool buy = false);
+    // The limit popup's offer: with at least COST_A_LIST_INVITE shown
+    // ZuzadivIder the last addition goes again as bought (and so does every
+    // later one); with less, "need_more_cash" opens.
+    void buy_a_list_invite();
+    // "accept_a_list_invite.php" with `sender_id`: the sender joins the
+    // player's A-List and A_LIST_ADD_REWARD is paid (already on it, -1010:
+    // joined without a reward); other answers trace and run fail_callback.
+    void accept_a_list_invite(const std::string& uid, const std::string& username,
+                              std::function<void()> success_callback = {}, std::function<void()> fail_callback = {});
+    // "remove_from_a_list.php" with `target_id`.
+    void remove_from_a_list(const std::string& uid, std::function<void()> success_callback = {},
+                            std::function<void()> fail_callback = {});
+    // "accept_a_list_reward.php" (uid, the A-Lister who added the player, is
+    // not sent): A_LIST_ADD_REWARD is paid; a refusal is alerted.
+    void accept_a_list_reward(const std::string& uid, std::function<void()> success_callback = {},
+                              std::function<void()> fail_callback = {});
+    // "join_team.php" with `team_id`: the player's team, JOIN_TEAM_REWARD
+    // points and success(); a refusal is alerted and the team stays.
+    void join_team(const Team& team, std::function<void()> success = {});
+
+    // --- messages and gifts (see MessageRequests) ---
+    // "load_message_center.php": the message list (data.messages) goes to
+    // messages_loaded of the message center.
+    void get_messages();
+    // "read_messages.php" and "delete_messages.php" with `message_ids`, the
+    // ids joined by ","; the replies are only traced.
+    void read_messages(const std::string& message_ids);
+    void delete_messages(const std::string& message_ids);
+    // "accept_gift.php": an item gift goes into the closet, a decor gift into
+    // the decor inventory, once the server agrees and its reply names the
+    // same article; a reply naming another item only alerts.
+    void accept_gift(const std::string& message_id, const std::shared_ptr<PurchasableObject>& item);
+    // "send_thank_you_gift.php": the thanked friend gets the decor `id` and
+    // the player a piece of it. callback() once the reply names that decor;
+    // a refusal, or a reply that is lost or unreadable, runs fail_callback()
+    // and alerts.
+    void send_thank_you_gift(const std::string& recipient_id, std::int64_t id, std::function<void()> callback,
+                             std::function<void()> fail_callback);
+    // "greet_friend.php": the reply is not read.
+    void greet_friend(std::int64_t message_id);
+    // "give_free_item.php": the free item `item_id` for the friend who asked.
+    // callback() on success; fail_callback() on any other end.
+    void give_to_friend(const std::string& recipient_id, std::int64_t item_id, std::function<void()> callback,
+                        std::function<void()> fail_callback);
+    // "reward_free_offer_item.php": the player takes today's free offer
+    // item. accepted() once the server has agreed; refused(taken) when it did
+    // not, `taken` telling whether the offer is gone for good (the server
+    // refused it) rather than lost on the way (no readable reply).
+    void reward_free_offer_item(std::int64_t item_id, std::function<void()> accepted = {},
+                                std::function<void(bool taken)> refused = {});
+    // Forgets today's free offer (taken, or refused by the server).
+    void clear_free_item();
+
     // --- tracking ---
     // Posts "track.php" with `event` and, when it is not empty, `target`.
     void track_game_event(const std::string& event, const std::string& target = "");

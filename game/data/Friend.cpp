@@ -45,20 +45,24 @@ std::shared_ptr<Friend> Friend::parseFBFriendObj(const rt::JsonValue& o) {
 
 std::shared_ptr<Friend> Friend::parseObj(const rt::JsonValue& o) {
     auto f = std::make_shared<Friend>();
-    for (const auto& [key, v] : o.members()) {
-        if (key == "user_id") f->user_id = loose::text(v);
-        else if (key == "name") f->name = loose::text(v);
-        else if (key == "first_name") f->first_name = loose::text(v);
-        else if (key == "points") f->points = v.asInt();
-        else if (key == "profile_url") f->profile_url = loose::text(v);
-        else if (key == "pic_url") f->pic_url = loose::text(v);
-        else if (key == "fb_friend") f->fb_friend = v.truthy();
-        else if (key == "a_list") f->a_list = v.truthy();
-        else if (key == "activeBoutique") f->activeBoutique = v.truthy();
-        else if (key == "votes") f->votes = v.asInt();
-        else if (key == "looks") f->looks = v.asInt();
-    }
+    f->copyFields(o);
     return f;
+}
+
+void Friend::copyFields(const rt::JsonValue& o) {
+    for (const auto& [key, v] : o.members()) {
+        if (key == "user_id") user_id = loose::text(v);
+        else if (key == "name") name = loose::text(v);
+        else if (key == "first_name") first_name = loose::text(v);
+        else if (key == "points") points = v.asInt();
+        else if (key == "profile_url") profile_url = loose::text(v);
+        else if (key == "pic_url") pic_url = loose::text(v);
+        else if (key == "fb_friend") fb_friend = v.truthy();
+        else if (key == "a_list") a_list = v.truthy();
+        else if (key == "activeBoutique") activeBoutique = v.truthy();
+        else if (key == "votes") votes = v.asInt();
+        else if (key == "looks") looks = v.asInt();
+    }
 }
 
 std::shared_ptr<Friend> Friend::getTavi() {

@@ -38,6 +38,8 @@ public:
     static std::shared_ptr<Friend> parseFBFriendObj(const rt::JsonValue& o);
     // Every key naming a field is copied onto it (converted to its type).
     static std::shared_ptr<Friend> parseObj(const rt::JsonValue& o);
+    // The same onto this friend; other keys are ignored.
+    void copyFields(const rt::JsonValue& o);
     static std::shared_ptr<Friend> getTavi();
 
     // The social network's square profile picture for user_id.

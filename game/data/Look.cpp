@@ -1,5 +1,6 @@
 #include "data/Look.h"
 
+#include "data/FormFields.h"
 #include "data/LooseRead.h"
 #include "main/Constants.h"
 
@@ -10,7 +11,7 @@ void Look::process_json(const rt::JsonValue& o) {
     user_id = loose::text(o["user_ID"]);
     name = loose::text(o["name"]);
     team = o["team_id"].asInt();
-    profile_url = Constants::FB_PROFILE_URL + user_id;
+    profile_url = Constants::FB_PROFILE_URL + rt::FormFields::escape(user_id);
     const rt::JsonValue& active = o["activeBoutique"];
     activeBoutique = active.equalsOne() || (active.isBool() && active.boolean());
     items.clear();

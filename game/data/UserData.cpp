@@ -497,17 +497,15 @@ void UserData::reward_free_item() {
 // --- the A-List ---
 
 const std::vector<FriendPtr>& UserData::process_a_list_json(const rt::JsonValue& data) {
-    const auto& vip = data["vip_points"];
-    vip_points = vip.isNumber() ? static_cast<std::int64_t>(vip.asNumber()) : 0;
+    vip_points = loose::amount(data["vip_points"]);
     std::vector<FriendPtr> list;
     a_list_ids.clear();
     const auto& entries = data["a_list"];
+    // A member named twice is listed once, where the roster first names them.
     if (entries.isArray())
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (auto f = Friend::parseAListObj(entries[i])) {
-                a_list_ids.emplace(f->user_id, true);
+            if (auto f = Friend::parseAListObj(entries[i]); f && a_list_ids.emplace(f->user_id, true).second)
                 list.push_back(std::move(f));
-            }
     a_list = std::move(list);
     split_friends();
     return *a_list;

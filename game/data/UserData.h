@@ -53,6 +53,8 @@ public:
         std::function<void()> userLeveled;                                           // user_leveled of Runway
         std::function<void()> updateShopLocks;                                       // the boutique directory's locks
         std::function<void()> checkUserBalances;                                     // the balance request
+        std::function<void()> updateTeamIcon;                  // update_team_icon of the contestant bar
+        std::function<void(const Album& album)> saveAlbum;     // save_album of the request client
         // The screens that hear of a bought item: the photo studio (is_open of
         // SnapshotController; purchased_bg) and the wardrobe panel
         // (current_instance of ModelUIController; style_item_purchased for a
@@ -207,6 +209,34 @@ public:
     // app_friends, non_app_friends and lookup_app_friends from friends and
     // the A-List; nothing while either is missing.
     void split_friends();
+    // The social network's friend objects become `friends` (elements that
+    // are no objects are skipped); then the friend split. A list that is no
+    // array leaves everything as it was.
+    void process_friends(const rt::JsonValue& list);
+    // Merges the contestant bar's entries into the A-Listers with their
+    // user_id (keys naming no Friend field are ignored); adds no one.
+    void update_a_list(const rt::JsonValue& entries);
+    // Social-network friends first; among equals, the greater value of the
+    // field `prop` ("points", "votes" or "looks"; another name compares
+    // nothing) first; ties keep their order.
+    void sort_a_list(const std::string& prop);
+    bool check_a_list(const std::string& uid) const;
+    // uid joins the A-List: marked, and put at the front of a loaded list
+    // with only its id and name, unless the list holds that id already.
+    void add_to_a_list(const std::string& uid, const std::string& name);
+    // Unmarked, and its first entry leaves a loaded list.
+    void remove_from_a_list(const std::string& uid);
+    // The A-List invitation or reward of the sender uid was accepted this run.
+    void accept_a_list(const std::string& uid);
+    bool check_a_lists_on(const std::string& uid) const;
+    // The A-Listers whose boutique is launched, in A-List order: worked out
+    // on the first call made with the A-List loaded, then kept for the run.
+    std::vector<FriendPtr> get_a_list_active_boutique();
+    // The player's team; the contestant bar shows its icon.
+    void update_team(const Team& t);
+    // An album the social network made: kept, in the lookup by type, and on the server.
+    void save_album(const std::string& type, const std::string& id);
+    std::optional<std::string> get_album_id_for_type(const std::string& type) const;
 
     // visits = n; shopping_welcome = first_time_visit().
     void set_visits(std::int64_t n);

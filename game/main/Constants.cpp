@@ -1,6 +1,7 @@
 #include "main/Constants.h"
 
 #include "core/Loop.h"
+#include "data/FormFields.h"
 #include "util/Tracer.h"
 
 #include <chrono>
@@ -89,12 +90,13 @@ void Constants::update_start_time() {
 
 std::string Constants::fb_pic_for_id(const std::string& id) {
     if (FB_PIC_URL.empty()) buildSocialTemplates();
-    return replaceAll(FB_PIC_URL, "ID", id);
+    // The id is one component of the address, whatever it holds.
+    return replaceAll(FB_PIC_URL, "ID", rt::FormFields::escape(id));
 }
 
 std::string Constants::fb_profile_for_id(const std::string& id) {
     if (FB_PROFILE_URL_BASE.empty()) buildSocialTemplates();
-    return replaceAll(FB_PROFILE_URL_BASE, "ID", id);
+    return replaceAll(FB_PROFILE_URL_BASE, "ID", rt::FormFields::escape(id));
 }
 
 std::string Constants::accountScriptFolder() {

@@ -7,6 +7,7 @@
 #include "avatar/AvatarController.h"
 #include "cities/CityNewYork.h"
 #include "messages/MessageCenter.h"
+#include "ui/FreeItemPopup.h"
 #include "ui/Notification.h"
 #include "ui/PhotoSave.h"
 #include "ui/PopupIntro.h"
@@ -52,6 +53,7 @@ void releaseShellAndServices() {
     CityNewYork::resetForTests();
     ReDerezira::resetForTests();
     MessageCenter::resetForTests();
+    FreeItemPopup::resetForTests();
     Runway::resetForTests();
     GlamduelController::resetForTests();
     ContestantBar::resetForTests();

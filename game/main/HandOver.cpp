@@ -5,8 +5,10 @@
 #include "events/EventHandler.h"
 #include "events/FirstVisitEventHandler.h"
 #include "events/Tracker.h"
+#include "main/External.h"
 #include "main/MainViewController.h"
 #include "sound/SoundEffectManager.h"
+#include "ui/FreeItemPopup.h"
 #include "ui/MiniLevelController.h"
 #include "ui/Notification.h"
 #include "ui/PelletFactory.h"
@@ -33,6 +35,7 @@ void HandOver::plug(Main::HandOverHooks& hooks) {
         h.cityDataReceived = [] {
             if (auto view = MainViewController::getInstance()) view->city_data_received();
         };
+        h.friendsArrived = [](const rt::JsonValue& friends) { UserData::getInstance()->process_friends(friends); };
         h.aListArrived = [](const rt::JsonValue& roster) { UserData::getInstance()->process_a_list_json(roster); };
         h.aListEnded = [] {
             if (auto view = MainViewController::getInstance()) view->check_first_screen_swfs();
@@ -72,6 +75,7 @@ void HandOver::plug(Neighbours& n) {
         if (shown) CityNewYork::getInstance()->show_free_item_btn();
         else CityNewYork::getInstance()->hide_free_item_btn();
     });
+    fill(n.openFreeItemPopup, [] { FreeItemPopup::getInstance()->open_popup(); });
     fill(n.alert, [](const std::string& text) { Pop_Up::getInstance()->alert(text); });
     fill(n.displayTip, [](const std::string& key) { PopupIntro::getInstance()->display_popup(key); });
     fill(n.glamduelShoppingTip, [](bool won) {
@@ -81,6 +85,7 @@ void HandOver::plug(Neighbours& n) {
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
+    hooks.externalInit = [] { External::init(); };
     hooks.setMyBoutiqueFlags = [] { Tracker::set_my_boutique_flags(); };
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
     hooks.showFreeItemBtn = [] {

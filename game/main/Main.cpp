@@ -9,6 +9,7 @@
 #include "display/Stage.h"
 #include "main/ConnectionChecker.h"
 #include "main/Constants.h"
+#include "main/External.h"
 #include "main/HandOver.h"
 #include "main/Neighbours.h"
 #include "sound/BackGroundMusic.h"
@@ -309,6 +310,7 @@ void Main::startup() {
     runHook(hooks.trackStartup, "the tracked event \"startup\"");
     runHook(hooks.getStartupData, "get_startup_data");
     // LOCAL is always true on the device: the page bridge is not set up.
+    if (!Constants::LOCAL) External::set_callbacks();
     runHook(hooks.startShell, "the shell's start-up");
 }
 

@@ -154,7 +154,9 @@ void Main::handle_game_event(rt::Event& e) {
     auto* ge = dynamic_cast<GameEvent*>(&e);
     std::string code = ge ? ge->code : std::string();
     Tracer::out("Main > handle_game_event : " + code, false);
-    GameEvent relayed(code);
+    // A copy: the same code and value.
+    GameEvent relayed = ge ? *ge : GameEvent(code);
+    relayed.resetDispatchState();
     dispatchEvent(relayed);
 }
 

@@ -5,6 +5,7 @@
 // free-item popup. Each is a slot that the part of the game owning it plugs
 // in when it exists; a call to an empty slot writes a trace line saying so,
 // and nothing is made up in its place.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ public:
         std::shared_ptr<AvatarController> avatar;
     };
     std::function<DressedFigure()> figureBeingDressed;
+    // share_paris of the social network connector: the share dialog for the second city.
+    std::function<void()> shareParis;
+    // updateFCash of the message center: the welcome center's figure grows by the amount.
+    std::function<void(std::int64_t amount)> messageCenterUpdateFCash;
 
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {

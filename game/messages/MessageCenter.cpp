@@ -105,8 +105,18 @@ void MessageCenter::init_welcome() {
     shell->showMessageCenter();
 }
 
+void MessageCenter::messages_loaded(const rt::JsonValue& list) {
+    if (message_view && message_view->visible())
+        if (auto shell = MainViewController::getInstance()) shell->hide_preloader();
+    messages = list;
+    if (show_message_list) show_message_list(list);
+    else Tracer::out("MessageCenter > messages_loaded : kept; the message rows are not part of this build yet");
+}
+
 void MessageCenter::close() {
     view.reset();
+    message_view.reset();
+    messages = rt::JsonValue();
     mode = -1;
     if (auto shell = MainViewController::getInstance()) shell->hideMessageCenter();
 }

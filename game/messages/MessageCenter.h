@@ -7,7 +7,9 @@
 // dispatches "CLOSED_MESSAGE_CENTER". Message rows, tabs and the A-List
 // window are added elsewhere.
 #include "core/EventDispatcher.h"
+#include "data/JsonValue.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,18 @@ public:
     void package_loaded(const std::shared_ptr<const rt::ArtPackage>& package);
     void init_welcome();
     void close();
+
+    // The message list as the server last sent it (the object of arrays of
+    // message objects); null until a list has arrived.
+    rt::JsonValue messages;
+    // The Messages tab's view, while the window shows one.
+    std::shared_ptr<rt::MovieClip> message_view;
+    // The reply of get_messages: the preloader goes when the message view is
+    // on show, the list is kept and handed to show_message_list.
+    void messages_loaded(const rt::JsonValue& list);
+    // Files the list as message records and shows their rows (the message
+    // list's own screen plugs this in; empty, the list is only kept).
+    std::function<void(const rt::JsonValue& list)> show_message_list;
 
 private:
     std::shared_ptr<const rt::ArtPackage> package_;

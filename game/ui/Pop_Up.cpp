@@ -16,6 +16,7 @@
 #include "main/MainViewController.h"
 #include "tween/Tweener.h"
 #include "ui/ContestPopups.h"
+#include "ui/SocialPopups.h"
 #include "ui/PhotoPopups.h"
 #include "util/Tracer.h"
 
@@ -72,6 +73,7 @@ std::shared_ptr<Pop_Up> Pop_Up::getInstance() {
         s->registerShoppingSetUps();
         PhotoPopups::registerSetUps(*s);
         ContestPopups::install(*s);
+        SocialPopups::install(*s);
     }
     return s;
 }

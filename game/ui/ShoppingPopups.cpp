@@ -16,6 +16,7 @@
 #include "display/TextField.h"
 #include "events/Tracker.h"
 #include "main/Constants.h"
+#include "main/External.h"
 #include "ui/PopupControls.h"
 #include "util/Tracer.h"
 #include "util/Util.h"
@@ -154,8 +155,7 @@ void Pop_Up::start_picture(const std::shared_ptr<rt::MovieClip>& p, const Args& 
 }
 
 void Pop_Up::remove_like_button(const std::shared_ptr<rt::DisplayObject>&) {
-    // The page bridge has no like button of its own on this platform.
-    Tracer::out("External > hideLikeButton", false);
+    External::hideLikeButton();
     rt::Event hidden(LIKE_BTN_HIDDEN);
     dispatchEvent(hidden);
 }

@@ -7,6 +7,7 @@
 #include "display/MovieClip.h"
 #include "display/TextField.h"
 #include "main/Constants.h"
+#include "main/External.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
 #include "main/Services.h"
@@ -105,13 +106,7 @@ void TopMenu_right::init() {
         Util::create_tooltip(tip, b, "right", "top");
     };
     linkButton("how_to_play", "HOW TO PLAY", [] { Pop_Up::getInstance()->display_popup(Pop_Up::HOW_TO_PLAY); });
-    linkButton("winner_last_week", "SEE LAST WEEK'S WINNERS!", [] {
-        auto& open = Services::getInstance().openBrowser;
-        // The app page's top list, tab 5.
-        std::string url = Util::url_with_http(Constants::settings().socialAppPage) + "/toplist?tab=5";
-        if (open) open(url);
-        else Tracer::out("TopMenu_right : no browser for " + url);
-    });
+    linkButton("winner_last_week", "SEE LAST WEEK'S WINNERS!", [] { External::open_last_weeks_winners(); });
     if (auto speaker = clip("speaker_mc_nav")) {
         speaker->setMouseChildren(false);
         Util::simpleButton(speaker, [weak] {

@@ -4,6 +4,7 @@
 #include "display/MovieClip.h"
 #include "events/Tracker.h"
 #include "main/Constants.h"
+#include "main/External.h"
 #include "main/Main.h"
 #include "main/MainViewController.h"
 #include "ui/Pop_Up.h"
@@ -63,8 +64,7 @@ bool ReDerezira::check_show_welcome_back() {
     auto user = UserData::getInstance();
     if (!user->has_boutique || user->boutique_earnings <= 0 || Tracker::shown_my_boutique_welcome_back) return false;
     Tracker::shown_my_boutique_welcome_back = true;
-    // The like button belongs to a hosting web page, which the device has not.
-    Tracer::out("External > hideLikeButton", false);
+    External::hideLikeButton();
     Pop_Up::getInstance()->display_popup(Pop_Up::MY_BOUTIQUE_WELCOME_BACK, {user->boutique_earnings});
     return true;
 }

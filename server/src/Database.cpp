@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
@@ -171,18 +170,6 @@ Database::Database(const std::string& path, int readers, int walRestartPages)
       maxReaders_(static_cast<std::size_t>(readers < 1 ? 1 : readers)), walRestartPages_(walRestartPages) {
     writer_ = open(false);
     if (!memory_) {
-        // A backstop for when the checkpoint thread gets no time (a loaded
-        // machine): far past the thread's mark, a commit restarts the WAL
-        // itself, so it stays bounded however the threads are scheduled.
-        sqlite3_wal_hook(
-            writer_->db,
-            [](void* self, sqlite3* db, const char*, int pages) {
-                auto* d = static_cast<Database*>(self);
-                if (pages > std::max(d->walRestartPages_, 1) * 4)
-                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-                return SQLITE_OK;
-            },
-            this);
         checkpointer_ = open(false);
         checkpointThread_ = std::thread([this] { checkpointLoop(); });
     }

@@ -1,6 +1,8 @@
 // The message center: messages, gifts, greetings, buying for a friend, the
 // free items and the daily gifts.
 
+#include "Database.h"
+#include "Rules.h"
 #include "TestServer.h"
 
 namespace svs::test {
@@ -24,6 +26,24 @@ protected:
         json m = first(who, type);
         EXPECT_FALSE(m.is_null()) << type;
         return m.is_null() ? "0" : std::to_string(m["id"].get<std::int64_t>());
+    }
+    // Writes what the server itself would: a message from one player to
+    // another, a row of the caller's relations.
+    std::int64_t account(const Tx& tx, const std::string& key) { return *findAccount(tx, key); }
+    void message(const std::string& from, const std::string& to, const std::string& type,
+                 std::optional<std::int64_t> item = std::nullopt, std::optional<std::int64_t> decor = std::nullopt) {
+        s.server->database().transaction([&](Tx& tx) {
+            sendMessage(tx, account(tx, to), account(tx, from), type, "asks", kStartMs, item, decor);
+        });
+    }
+    void relate(const std::string& table, const std::string& owner, const std::string& peer) {
+        s.server->database().transaction([&](Tx& tx) {
+            if (table == "friends")
+                tx.exec("INSERT INTO friends (account_id, friend_id) VALUES (?, ?)", account(tx, owner), account(tx, peer));
+            else
+                tx.exec("INSERT INTO a_list (owner_id, member_id, added_ms) VALUES (?, ?, 0)", account(tx, owner),
+                        account(tx, peer));
+        });
     }
     TestServer s;
     std::string p = "4040", q = "4141";
@@ -115,6 +135,7 @@ TEST_F(MessageScripts, GreetingAFriendAnswersOnce) {
 }
 
 TEST_F(MessageScripts, BuyingForAFriend) {
+    relate("a_list", p, q);
     struct Case {
         Form fields;
         int status;
@@ -137,13 +158,54 @@ TEST_F(MessageScripts, BuyingForAFriend) {
               -1032);
 }
 
+TEST_F(MessageScripts, AGiftGoesOnlyToAFriendAnAListMemberOrWhoAskedForIt) {
+    s.guest("4242", "Ria");
+    s.guest("4343", "Lou");
+    std::string r = "4242", lou = "4343";
+    auto gift = [&](const std::string& to) {
+        return s.status(S("buy_for_friend.php"), s.with(p, {{"itemid", "100"}, {"friend_id", to}, {"type", "decor"}}));
+    };
+    EXPECT_EQ(gift(q), -1030) << "a stranger";
+    relate("a_list", q, p);
+    EXPECT_EQ(gift(q), -1030) << "being on the stranger's A-List is not enough";
+    relate("a_list", p, q);
+    EXPECT_EQ(gift(q), 0) << "an A-List member";
+    relate("friends", p, r);
+    EXPECT_EQ(gift(r), 0) << "a friend";
+    message(lou, p, "plain_message");
+    EXPECT_EQ(gift(lou), -1030) << "a message that asks for nothing";
+    message(lou, p, "decor_request", std::nullopt, 100);
+    EXPECT_EQ(gift(lou), 0) << "the sender of an open request";
+    EXPECT_EQ(s.coins(p), 2000 - 3 * 20);
+}
+
 TEST_F(MessageScripts, FreeItemsHaveTheirLimits) {
-    EXPECT_EQ(s.status(S("give_free_item.php"), s.with(p, {{"item_id", "1006"}, {"recipient_id", q}})), -1)
-        << "not a free item";
-    EXPECT_EQ(s.status(S("give_free_item.php"), s.with(p, {{"item_id", "1000"}, {"recipient_id", "x"}})), -1030);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(s.status(S("give_free_item.php"), s.with(p, {{"item_id", "1000"}, {"recipient_id", q}})), 0);
-    EXPECT_EQ(s.status(S("give_free_item.php"), s.with(p, {{"item_id", "1000"}, {"recipient_id", q}})), -1002);
+    // A house player asked the new player for a scarf.
+    json asked = first(p, "free_item_request");
+    ASSERT_FALSE(asked.is_null());
+    std::string asker = asked["sender_id"], scarf = std::to_string(asked["Item_ID"].get<int>());
+    auto give = [&](const std::string& item, const std::string& to) {
+        return s.status(S("give_free_item.php"), s.with(p, {{"item_id", item}, {"recipient_id", to}}));
+    };
+    struct Case {
+        const char* what;
+        std::string item, to;
+        int status;
+    } refused[] = {
+        {"not a free item", "1006", asker, -1},
+        {"no such player", scarf, "x", -1030},
+        {"a player who did not ask", scarf, q, -1020},
+        {"another item than the one asked for", "1000", asker, -1020},
+    };
+    for (const auto& c : refused) EXPECT_EQ(give(c.item, c.to), c.status) << c.what;
+    EXPECT_EQ(give(scarf, asker), 0);
+    EXPECT_EQ(give(scarf, asker), -1020) << "the request is answered";
+    EXPECT_EQ(first(asker, "free_item")["Item_ID"].get<int>(), std::stoi(scarf));
+
+    // Five free items a day, whoever asks.
+    for (int i = 0; i < 5; ++i) message(q, p, "free_item_request");
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(give("1000", q), 0) << i;
+    EXPECT_EQ(give("1000", q), -1002);
     EXPECT_FALSE(first(q, "free_item").is_null());
     EXPECT_EQ(s.coins(p), 2000) << "free";
 

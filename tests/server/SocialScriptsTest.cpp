@@ -76,6 +76,46 @@ TEST_F(SocialScripts, Removing) {
     EXPECT_TRUE(roster(p)["a_list"].empty());
 }
 
+// The ids a client names are taken only as the caller's own data bears
+// them out: an invitation to this caller, still open; a member of this
+// caller's A-List; a well-formed user id.
+TEST_F(SocialScripts, PeerIdsAreCheckedAgainstTheCallersOwnData) {
+    std::string r = "5252";
+    s.guest(r, "Rae");
+    ASSERT_EQ(add(q, r), 0); // Kit invites Rae, not Zoe
+    ASSERT_EQ(add(r, q), 0); // Rae lists Kit
+    struct Case {
+        const char* what;
+        std::string script, field, peer;
+        int status;
+    };
+    const Case cases[] = {
+        {"an invitation sent to another player", "accept_a_list_invite.php", "sender_id", q, -1012},
+        {"another player's A-Lister", "remove_from_a_list.php", "target_id", q, -1012},
+        {"an id that is no user id", "add_to_a_list.php", "target_id", "5151' OR '1'='1", -1},
+        {"an id that is no user id", "accept_a_list_invite.php", "sender_id", "../5151", -1},
+        {"an empty id", "remove_from_a_list.php", "target_id", "", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.status(S(c.script), s.with(p, {{c.field, c.peer}})), c.status) << c.what << ": " << c.script;
+        EXPECT_EQ(s.coins(p), 2000) << c.what;
+        EXPECT_TRUE(roster(p)["a_list"].empty()) << c.what;
+    }
+    EXPECT_EQ(roster(r)["a_list"].size(), 1u) << "Rae's list is hers";
+
+    // An invitation pays once: accepted, the inviter removed, it cannot be taken again.
+    ASSERT_EQ(s.status(S("accept_a_list_invite.php"), s.with(r, {{"sender_id", q}})), -1010);
+    ASSERT_EQ(s.status(S("remove_from_a_list.php"), s.with(r, {{"target_id", q}})), 0);
+    EXPECT_EQ(s.status(S("accept_a_list_invite.php"), s.with(r, {{"sender_id", q}})), -1012)
+        << "answered as already listed, the invitation is closed";
+    ASSERT_EQ(add(p, q), 0); // Zoe invites Kit
+    ASSERT_EQ(s.status(S("accept_a_list_invite.php"), s.with(q, {{"sender_id", p}})), 0);
+    ASSERT_EQ(s.status(S("remove_from_a_list.php"), s.with(q, {{"target_id", p}})), 0);
+    EXPECT_EQ(s.status(S("accept_a_list_invite.php"), s.with(q, {{"sender_id", p}})), -1012);
+    EXPECT_EQ(s.coins(q), 2002);
+    EXPECT_EQ(s.coins(r), 2000);
+}
+
 TEST_F(SocialScripts, JoiningATeamAndOneChangeAWeek) {
     EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "9"}})), -1);
     EXPECT_EQ(s.status(S("join_team.php"), s.with(p, {{"team_id", "2"}})), 0);

@@ -65,6 +65,17 @@ std::optional<OpenMessage> openMessage(const Tx& tx, std::int64_t id, std::int64
 
 void closeMessage(const Tx& tx, std::int64_t id) { tx.exec("UPDATE messages SET done = 1 WHERE id = ?", id); }
 
+// Whom the caller may buy a gift for: a friend, a member of the caller's
+// A-List, or a player whose request for an item or decor is still open in
+// the caller's messages.
+bool mayGiftTo(const Tx& tx, std::int64_t caller, std::int64_t peer) {
+    return tx.count("SELECT COUNT(*) FROM friends WHERE account_id = ? AND friend_id = ?", caller, peer) > 0 ||
+           tx.count("SELECT COUNT(*) FROM a_list WHERE owner_id = ? AND member_id = ?", caller, peer) > 0 ||
+           tx.count("SELECT COUNT(*) FROM messages WHERE receiver_id = ? AND sender_id = ? AND deleted = 0 AND "
+                    "done = 0 AND type IN ('item_request', 'decor_request')",
+                    caller, peer) > 0;
+}
+
 std::string nameOf(const Tx& tx, std::int64_t account) {
     return tx.queryText("SELECT name FROM accounts WHERE id = ?", account).value_or("A friend");
 }
@@ -151,6 +162,7 @@ Reply buyForFriend(ScriptContext& c) {
         Caller who = requireCaller(tx, c);
         std::int64_t buddy = requireAccount(tx, friendKey);
         if (buddy == who.id) throw ScriptError(code::kGeneral, "a gift for oneself");
+        if (!mayGiftTo(tx, who.id, buddy)) throw ScriptError(code::kNoSuchUser, "not a friend of the caller");
         std::string from = nameOf(tx, who.id);
         if (type == "item") {
             auto item = itemById(tx, *articleId);
@@ -169,6 +181,9 @@ Reply buyForFriend(ScriptContext& c) {
     });
 }
 
+// A free item goes only to a player who asked the caller for it: the
+// request must be open and, when it names an item, name this one. Giving
+// answers the request.
 Reply giveFreeItem(ScriptContext& c) {
     std::int64_t itemId = c.fields.integer("item_id", 0, 1'000'000'000);
     std::string recipientKey = readUserKey(c.fields, "recipient_id");
@@ -178,10 +193,16 @@ Reply giveFreeItem(ScriptContext& c) {
         if (recipient == who.id) throw ScriptError(code::kGeneral, "a gift for oneself");
         auto item = itemById(tx, itemId);
         if (!item || !isFreeGiftItem(*item)) throw ScriptError(code::kGeneral, "not a free item");
+        auto request = tx.queryInt("SELECT id FROM messages WHERE receiver_id = ? AND sender_id = ? AND "
+                                   "type = 'free_item_request' AND deleted = 0 AND done = 0 AND "
+                                   "(item_id IS NULL OR item_id = ?) ORDER BY id LIMIT 1",
+                                   who.id, recipient, item->id);
+        if (!request) throw ScriptError(code::kNoSuchMessage, "no request for this free item from that player");
         std::int64_t day = dayIndex(c.now);
         if (dailyCount(tx, who.id, counter::kFreeGifts, day) >= rule::kFreeGiftsPerDay)
             throw ScriptError(code::kDailyLimit, "no more free gifts today");
         bumpDaily(tx, who.id, counter::kFreeGifts, day);
+        closeMessage(tx, *request);
         sendMessage(tx, recipient, who.id, "free_item", nameOf(tx, who.id) + " sent you a free item!", c.now, item->id);
         return envelope(json::object());
     });

@@ -73,8 +73,11 @@ Reply acceptInvite(ScriptContext& c) {
                                   "type = 'a_list_add' AND done = 0 ORDER BY id LIMIT 1",
                                   who.id, sender);
         if (onAList(tx, who.id, sender)) {
-            if (invite) tx.exec("UPDATE messages SET done = 1 WHERE id = ?", *invite);
-            throw ScriptError(code::kAlreadyOnAList, "already on the A-List");
+            // The invitation is answered: it closes with this refusal (a
+            // thrown refusal would take the closing back with it).
+            if (!invite) throw ScriptError(code::kAlreadyOnAList, "already on the A-List");
+            tx.exec("UPDATE messages SET done = 1 WHERE id = ?", *invite);
+            return errorReply(ReplyForm::Envelope, code::kAlreadyOnAList, "already on the A-List");
         }
         if (!invite) throw ScriptError(code::kNoSuchAListEntry, "no invitation from that player");
         putOnAList(tx, who.id, sender, c.now);

@@ -5,6 +5,7 @@
 #include "data/UserData.h"
 #include "main/GameState.h"
 #include "main/Main.h"
+#include "main/Neighbours.h"
 
 #include <gtest/gtest.h>
 
@@ -22,5 +23,7 @@ TEST(HandOverHooks, EveryHookTheShellAndTheTrackerServeIsPlugged) {
     EXPECT_TRUE(u.setMyBoutiqueFlags);
     EXPECT_TRUE(u.track);
     EXPECT_TRUE(u.showFreeItemBtn);
+    EXPECT_TRUE(u.externalInit);
+    EXPECT_TRUE(game::Neighbours::get().openFreeItemPopup);
     game::GameState::resetForTests();
 }

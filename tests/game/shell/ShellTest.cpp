@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
 
 namespace {
@@ -231,14 +232,18 @@ TEST_F(ShellTest, TheOldControllerIsDestroyedAsTheNewOneStartsAndGameEventsAreRe
     };
     main->controllers["my_boutique"] = [this] { return std::make_shared<LoggingController>("boutique", life); };
     std::vector<std::string> relayed;
+    std::vector<std::string> values;
     main->addEventListener(game::GameEvent::GAME_EVENT, [&](rt::Event& e) {
-        relayed.push_back(dynamic_cast<game::GameEvent&>(e).code);
+        auto& ge = dynamic_cast<game::GameEvent&>(e);
+        relayed.push_back(ge.code);
+        auto* v = ge.dataAs<std::string>();
+        values.push_back(v ? *v : "none");
     });
     main->set_section("dressing_room");
     view->load_asset(Constants::USER_BOUTIQUE_FILENAME, [this](const std::shared_ptr<rt::MovieClip>& clip,
                                                                const std::string&) { view->swap_swf(clip); });
     ASSERT_TRUE(waitFor([&] { return life.size() == 1; }));
-    game::GameEvent closet(game::GameEvent::DRESSING_ROOM_DISPLAY_CLOSET);
+    game::GameEvent closet(game::GameEvent::DRESSING_ROOM_DISPLAY_CLOSET, std::string("closet page 1"));
     main->screen_controller->dispatchEvent(closet);
     main->set_section("my_boutique");
     auto room = main->screen_controller;
@@ -247,6 +252,7 @@ TEST_F(ShellTest, TheOldControllerIsDestroyedAsTheNewOneStartsAndGameEventsAreRe
     // Cached: swapped in inside the call.
     EXPECT_EQ(life, (std::vector<std::string>{"init dressing room", "destroy dressing room", "init boutique"}));
     EXPECT_EQ(relayed, (std::vector<std::string>{"DRESSING_ROOM_DISPLAY_CLOSET", "DRESSING_ROOM_DESTROY"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"closet page 1", "none"})) << "a relay keeps the event's value";
     // The old room no longer reaches Main.
     game::GameEvent late(game::GameEvent::DRESSING_ROOM_ADD_ITEM);
     room->dispatchEvent(late);

@@ -74,6 +74,9 @@ protected:
         user = game::UserData::getInstance();
         SqliteFile sql(db);
         sql.exec("UPDATE accounts SET coins = 500 WHERE user_key = '" + kPlayer + "'");
+        // The server sells gifts only for the player's friends and A-List members.
+        sql.exec("INSERT INTO a_list (owner_id, member_id, added_ms) SELECT p.id, f.id, 0 FROM accounts p, accounts f "
+                 "WHERE p.user_key = '" + kPlayer + "' AND f.user_key IN ('" + kFriend + "', '" + kOther + "')");
         user->fcash = user->actual_fcash = 500;
         scarf = std::make_shared<game::Item>();
         scarf->id = 1000;
@@ -304,7 +307,9 @@ TEST_F(GiftRoad, TheBuyPopupShowsTheItemAndTheFriendPickerBuysItForAFriend) {
     ASSERT_NO_FATAL_FAILURE(step("click pop_up_container.buy_item.close_mc"));
     EXPECT_FALSE(buy->parent());
 
-    // "already_own" leads to the friend picker, one row per friend.
+    // "already_own" leads to the friend picker, one row per friend (A-List members, as the server holds them).
+    sql.exec("INSERT INTO a_list (owner_id, member_id, added_ms) SELECT p.id, f.id, 0 FROM accounts p, accounts f "
+             "WHERE p.npc = 0 AND f.user_key IN ('100000000001001', '100000000001002')");
     user->app_friends = std::vector<game::FriendPtr>();
     for (const char* key : {"100000000001001", "100000000001002"}) {
         auto f = std::make_shared<game::Friend>();
