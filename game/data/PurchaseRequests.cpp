@@ -109,7 +109,7 @@ void DataManager::buy_item(const ItemPtr& item) {
                     if (!user->has_boutique)
                         Neighbours::call(Neighbours::get().queueMyBoutiqueStart, "the my-boutique start");
                 }
-                return popups->HideCloseButton();
+                return popups->HideCloseButton(item);
             }
         },
         lost);
@@ -138,7 +138,7 @@ void DataManager::resyncItemPurchase(const ItemPtr& item, bool answerLost, std::
                     bool shown = answerLost && user->pending_purchase == item;
                     if (answerLost) user->do_item_purchase(item);
                     else user->add_to_closet(item);
-                    if (shown) Pop_Up::getInstance()->HideCloseButton();
+                    if (shown) Pop_Up::getInstance()->HideCloseButton(item);
                 }
             },
             ended);
@@ -216,7 +216,7 @@ void DataManager::buy_decor(const DecorPtr& decor) {
                     answered = true;
                     ended();
                     UserData::getInstance()->complete_decor_purchase(decor, ids[0].asInt());
-                    Pop_Up::getInstance()->HideCloseButton();
+                    Pop_Up::getInstance()->HideCloseButton(decor);
                     s->check_user_balances();
                 },
                 [&](const Envelope& e) {

@@ -109,7 +109,9 @@ void DataManager::buy_points(std::int64_t points) {
         popups->pending_flight = false;
     };
     auto onBody = onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
-        auto code = ReplyForm::bareCode(body);
+        // An empty body says nothing: only a written 0 is a bought Fast Pass.
+        bool empty = body.find_first_not_of(" \t\r\n") == std::string::npos;
+        auto code = empty ? std::nullopt : ReplyForm::bareCode(body);
         if (code && *code == 0) {
             UserData::getInstance()->pending_points_purchase = true;
             dm.check_user_balances();
@@ -119,6 +121,10 @@ void DataManager::buy_points(std::int64_t points) {
         if (code && *code == Errors::E_USER_INSUFFICIENT_FUNDS) Pop_Up::getInstance()->display_popup(Pop_Up::NEED_MORE_CASH);
         else if (code && *code == Errors::E_NO_FB_SESSION) alert(Errors::SESSION_EXPIRED_TEXT);
         else alert("buy points - general error");
+        // An answer that is none of the codes may follow a sale the server
+        // made: the balances show what it holds.
+        if (!code || (*code != Errors::E_USER_INSUFFICIENT_FUNDS && *code != Errors::E_NO_FB_SESSION && *code != -1))
+            dm.check_user_balances();
     });
     buyingPoints_ = true;
     send(
@@ -127,9 +133,12 @@ void DataManager::buy_points(std::int64_t points) {
             ended();
             onBody(body);
         },
-        [ended, refused] {
+        [self, ended, refused] {
             ended();
             refused();
+            // The request may have reached the server before the connection died.
+            auto s = self.lock();
+            if (s && getInstance() == s) s->check_user_balances();
         });
 }
 

@@ -124,7 +124,7 @@ void UserData::processStartupData(const rt::JsonValue& o) {
     runHook(hooks.externalInit, "the page bridge");
     // 2. Balances: the shown balance equals the server's for now.
     // Amounts are held within a bound that keeps the game's arithmetic on them safe.
-    level = actual_level = loose::amount(o["level"]);
+    level = actual_level = highest_reported_level_ = loose::amount(o["level"]);
     mini_level = actual_mini_level = loose::amount(o["mini_level"]);
     points = actual_points = loose::amount(o["points"]);
     fcash = actual_fcash = loose::amount(o["coins"]);
@@ -313,11 +313,12 @@ void UserData::checked_user_balances(std::int64_t p, std::int64_t l, std::int64_
     // 1. What was granted and not yet collected stays held back.
     std::int64_t heldBack = actual_fcash - fcash;
     fcash = c - heldBack;
-    // 2. The level-up reward: only the rise since the previous report is new;
-    // a rise an earlier report reported is already held back.
-    std::int64_t rise = l - actual_level;
+    // 2. The level-up reward: only a rise above every level reported before
+    // is new; a rise an earlier report carried is already held back.
+    std::int64_t rise = l - std::max({actual_level, highest_reported_level_, level});
     actual_level = l;
-    if (rise > 0 && actual_level > level) fcash -= Constants::LEVEL_UP_REWARD * std::min(rise, actual_level - level);
+    highest_reported_level_ = std::max(highest_reported_level_, l);
+    if (rise > 0) fcash -= Constants::LEVEL_UP_REWARD * rise;
     auto top = TopMenu_right::getInstance();
     if (m > 0) {
         // 3. Mini level-ups pay their ZuzadivIder and the points gained through the controller.

@@ -252,6 +252,10 @@ public:
 private:
     void check_level_up();
     void check_mini_level_up();
+    // The highest level any balance report has carried: a report that
+    // arrives late with an older, lower level does not make the next one's
+    // level look like a new rise.
+    std::int64_t highest_reported_level_ = 0;
     void cashPellet(std::int64_t amount, double scale);
     void pelletSound();
     void readTracks(const rt::JsonValue& tracks);

@@ -5,6 +5,7 @@
 #include "art/ArtPackage.h"
 #include "art/Loader.h"
 #include "asset/ArtFetch.h"
+#include "data/Decor.h"
 #include "data/PurchasableObject.h"
 #include "data/UserData.h"
 #include "core/Loop.h"
@@ -278,8 +279,16 @@ void Pop_Up::setup_alert(const std::shared_ptr<rt::MovieClip>& p, const Args& ar
                          });
 }
 
-void Pop_Up::HideCloseButton() {
+void Pop_Up::HideCloseButton(const std::shared_ptr<PurchasableObject>& answered) {
     if (!popup || popup->name() != BUY_ITEM) return;
+    if (answered) {
+        // A late answer for an article whose popup has closed leaves another
+        // article's buy popup as it is.
+        auto* shown = popup->props().get<std::shared_ptr<PurchasableObject>>("article");
+        bool decor = bool(std::dynamic_pointer_cast<Decor>(answered));
+        if (!shown || !*shown || (*shown)->id != answered->id || bool(std::dynamic_pointer_cast<Decor>(*shown)) != decor)
+            return;
+    }
     for (const char* name : {"buy_fcash_btn", "buy_fcash_tip"})
         if (auto c = popup->getChildByName(name)) c->setVisible(false);
     if (auto added = popup->getChildByName("mc_Added")) added->setVisible(true);

@@ -112,7 +112,9 @@ public:
     void alert(const std::string& text);
     // The bought state of an open buy popup: its buy button and tip go and
     // mc_Added shows. Any other popup on screen is left as it is.
-    void HideCloseButton();
+    // Given the article a purchase answered, only that article's buy popup
+    // takes the bought state.
+    void HideCloseButton(const std::shared_ptr<PurchasableObject>& answered = nullptr);
     // The server refused an item for the player's level: the alert says how
     // many points are still missing.
     void display_insufficient_level(const std::shared_ptr<PurchasableObject>& item);

@@ -89,6 +89,8 @@ void Pop_Up::setup_buy_item(const std::shared_ptr<rt::MovieClip>& p, const Args&
         Tracer::out("Pop_Up > setup_buy_item : nothing to buy");
         return;
     }
+    // The article shown, for the bought state of its purchase's answer.
+    p->props().set("article", po);
     std::weak_ptr<Pop_Up> weak = weak_from_this();
     // Closing this popup also hides the page's like button.
     auto closeHidingLike = [weak](const std::weak_ptr<rt::DisplayObject>& weakControl) {

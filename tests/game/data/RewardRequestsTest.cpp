@@ -80,25 +80,31 @@ TEST_F(RewardRequests, EarnExperienceStoresTheCallersFigureOrAlerts) {
 }
 
 TEST_F(RewardRequests, OnlyAFastPassAnsweredWithZeroIsBought) {
+    // An answer that is none of the codes, and a request that got none, may
+    // follow a sale the server made: the balances are asked for.
     struct Case {
         const char* body;
         bool bought;
         std::vector<std::string> alerts;
         std::vector<std::string> popups;
+        std::size_t balanceRequests;
+        int status = 200;
     };
     std::vector<Case> cases = {
-        {"0", true, {}, {}},
-        {" 0\n", true, {}, {}},
-        {"-1032", false, {}, {"need_more_cash"}},
-        {"-9999", false, {game::Errors::SESSION_EXPIRED_TEXT}, {}},
-        {"-1", false, {"buy points - general error"}, {}},
-        {"<html>oops</html>", false, {"buy points - general error"}, {}},
-        {"7", false, {"buy points - general error"}, {}},
+        {"0", true, {}, {}, 1},
+        {" 0\n", true, {}, {}, 1},
+        {"-1032", false, {}, {"need_more_cash"}, 0},
+        {"-9999", false, {game::Errors::SESSION_EXPIRED_TEXT}, {}, 0},
+        {"-1", false, {"buy points - general error"}, {}, 0},
+        {"<html>oops</html>", false, {"buy points - general error"}, {}, 1},
+        {"7", false, {"buy points - general error"}, {}, 1},
+        {"", false, {"buy points - general error"}, {}, 1},
+        {"down", false, {}, {}, 1, 500},
     };
     server.reply(json("get_user_balances.php"), {200, R"({"status":-1})"});
     std::size_t n = 0;
     for (const auto& c : cases) {
-        server.reply(svc("buy_points.php"), {200, c.body});
+        server.reply(svc("buy_points.php"), {c.status, c.body});
         game::Pop_Up::resetForTests();
         alerts.clear();
         ud->pending_points_purchase = false;
@@ -106,11 +112,11 @@ TEST_F(RewardRequests, OnlyAFastPassAnsweredWithZeroIsBought) {
         std::size_t balances = countOf("get_user_balances.php");
         dm->buy_points(1960);
         ++n;
-        ASSERT_TRUE(waitFor([&] { return countOf("buy_points.php") == n; }));
+        ASSERT_TRUE(waitFor([&] { return countOf("buy_points.php") == n && !dm->buyingPoints(); }));
         settle();
         EXPECT_EQ(field(requestsTo("buy_points.php").back(), "points"), "1960");
         EXPECT_EQ(ud->pending_points_purchase, c.bought) << c.body;
-        EXPECT_EQ(countOf("get_user_balances.php"), balances + (c.bought ? 1 : 0)) << c.body;
+        EXPECT_EQ(countOf("get_user_balances.php"), balances + c.balanceRequests) << c.body;
         // A refused Fast Pass drops what was waiting to be bought behind it.
         EXPECT_EQ(bool(ud->pending_purchase), c.bought) << c.body;
         EXPECT_EQ(alerts, c.alerts) << c.body;

@@ -25,6 +25,10 @@ protected:
         StateFixture::SetUp();
         Pop_Up::resetForTests();
         game::Tracker::first_time_shopping_welcome = false;
+        fresh();
+    }
+    // A player as the start-up leaves one, with the test's pellets and sounds.
+    void fresh() {
         UserData::resetForTests();
         ud = UserData::getInstance();
         ud->hooks.track = [this](const std::string& e, const std::string& t) { tracked.emplace_back(e, t); };
@@ -45,6 +49,7 @@ protected:
         StateFixture::TearDown();
     }
     void balances(std::int64_t fcash, std::int64_t points, std::int64_t level) {
+        fresh();
         ud->fcash = ud->actual_fcash = fcash;
         ud->points = ud->actual_points = points;
         ud->level = ud->actual_level = level;
@@ -184,6 +189,21 @@ TEST_F(Balances, ALevelRiseIsWithheldOnceHoweverManyReportsArriveBeforeItIsPaid)
     collectAll();
     EXPECT_EQ(ud->level, 2);
     EXPECT_EQ(ud->fcash, 1045);
+    EXPECT_EQ(ud->fcash, ud->actual_fcash);
+}
+
+TEST_F(Balances, AStaleReportArrivingLateDoesNotWithholdALevelRiseAgain) {
+    // Two balance requests in flight: the older state's report arrives
+    // between two reports of the newer one.
+    balances(1000, 900, 1);
+    ud->checked_user_balances(1000, 2, 1035, 1);
+    ud->checked_user_balances(900, 1, 1000, 0);
+    EXPECT_LE(ud->fcash, ud->actual_fcash);
+    ud->checked_user_balances(1000, 2, 1035, 0);
+    EXPECT_LE(ud->fcash, ud->actual_fcash);
+    collectAll();
+    EXPECT_EQ(ud->level, 2);
+    EXPECT_EQ(ud->fcash, 1035);
     EXPECT_EQ(ud->fcash, ud->actual_fcash);
 }
 

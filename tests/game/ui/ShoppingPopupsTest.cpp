@@ -274,6 +274,38 @@ TEST_F(ShoppingPopups, TheCloseButtonAndTheBoughtBadgeHideTheLikeButtonAndCloseO
     EXPECT_EQ(likeHidden, 0);
 }
 
+// A purchase answered after its popup closed and another article's buy popup
+// opened: only the answered article's popup shows the bought badge.
+TEST_F(ShoppingPopups, ALateAnswerMarksOnlyItsOwnArticlesPopupAsBought) {
+    server.reply("/testing/protected/services_ipad/buy_item.php", {200, "shopping=true"});
+    server.reply("/testing/protected/services_ipad/buy_decor.php", {200, R"({"status":0,"data":{"userDecorIds":[501]}})"});
+    auto bought = [](const std::shared_ptr<rt::MovieClip>& p) {
+        return p->getChildByName("mc_Added")->visible() && !p->getChildByName("buy_fcash_btn")->visible();
+    };
+    struct Case {
+        const char* what;
+        Pop_Up::Args answered, openMeanwhile;
+    };
+    std::vector<Case> cases = {
+        {"another item", {item(61, "")}, {item(62, "")}},
+        {"decor with the item's id", {item(63, "")}, {decor(63, "")}},
+        {"an item with the decor's id", {decor(64, "")}, {item(64, "")}},
+    };
+    for (const auto& c : cases) {
+        auto first = open(Pop_Up::BUY_ITEM, c.answered);
+        tap(first->getChildByName("buy_fcash_btn"));
+        tap(first->getChildByName("close_mc"));
+        auto other = open(Pop_Up::BUY_ITEM, c.openMeanwhile);
+        replies();
+        EXPECT_FALSE(bought(other)) << c.what;
+        // Its own purchase marks it.
+        tap(other->getChildByName("buy_fcash_btn"));
+        replies();
+        EXPECT_TRUE(bought(other)) << c.what;
+        tap(other->getChildByName("close_mc"));
+    }
+}
+
 // --- the friend picker ---
 
 TEST_F(ShoppingPopups, AlreadyOwnOffersTheFriendPickerWhichBuysForTheChosenFriend) {
