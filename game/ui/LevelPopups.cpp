@@ -7,6 +7,7 @@
 // report, the level popup of the new level opens, and its set-up carries the
 // wish out (level_up_pending_action).
 #include "ui/Pop_Up.h"
+#include "ui/PopupControls.h"
 
 #include "data/DataManager.h"
 #include "data/Decor.h"
@@ -84,18 +85,12 @@ std::string textArg(const Pop_Up::Args& args, std::size_t at) {
     return t ? *t : std::string();
 }
 
-// A control that runs `fn` when tapped while its popup is still on screen
-// (a second handler of the same tap, or a section change, finds it gone).
+// The popups' tap (acting only while the popup is on screen), handing `fn` the control tapped.
 void onTap(const std::shared_ptr<rt::DisplayObject>& control, const char* key,
            std::function<void(const std::shared_ptr<rt::DisplayObject>&)> fn) {
-    if (!control) return;
-    control->setButtonMode(true);
-    control->setUseHandCursor(true);
-    if (auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(control)) c->setMouseChildren(false);
     std::weak_ptr<rt::DisplayObject> weak = control;
-    control->addEventListener(rt::MouseEvent::CLICK, rt::ListenerId::keyed(control.get(), key), [weak, fn](rt::Event&) {
-        auto c = weak.lock();
-        if (c && c->parent() && c->parent()->parent()) fn(c);
+    PopupControls::onTap(control, key, [weak, fn] {
+        if (auto c = weak.lock()) fn(c);
     });
 }
 
