@@ -1,15 +1,15 @@
-#include "Content.h"
+#include "app/Content.h"
 
-#include "art/ArtLoader.h"
-#include "display/MovieClip.h"
+#include "rt/art/ArtLoader.h"
+#include "rt/display/MovieClip.h"
 #if SV_APP_WITH_GAME
-#include "main/GameLauncher.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "system/Lifecycle.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "rt/system/Lifecycle.h"
 #endif
 
-#include "sound/AudioBackend.h"
+#include "rt/sound/AudioBackend.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 // What the program shows: the demo art package until the game itself starts.
-#include "Options.h"
+#include "app/Options.h"
 
-#include "core/Loop.h"
-#include "display/Stage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
 
 #include <memory>
 #include <string>

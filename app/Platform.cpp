@@ -1,14 +1,14 @@
-#include "Platform.h"
+#include "app/Platform.h"
 
-#include "art/ArtDefs.h"
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "core/Event.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
-#include "sound/SdlAudio.h"
-#include "sound/SilentAudio.h"
-#include "sound/VoiceSound.h"
+#include "rt/art/ArtDefs.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Event.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
+#include "rt/sound/SdlAudio.h"
+#include "rt/sound/SilentAudio.h"
+#include "rt/sound/VoiceSound.h"
 
 #include <cstdio>
 #include <map>

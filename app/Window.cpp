@@ -1,7 +1,7 @@
-#include "Window.h"
+#include "app/Window.h"
 
-#include "display/BitmapData.h"
-#include "display/ChangeRegion.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/ChangeRegion.h"
 
 #include <SDL.h>
 #include <cairo.h>

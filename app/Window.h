@@ -1,9 +1,9 @@
 #pragma once
 // The SDL2 window that shows the stage, stretched to the window as the
 // stage's scale mode says, and maps the pointer and keys back onto it.
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "render/StageRenderer.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "rt/render/StageRenderer.h"
 
 #include <functional>
 #include <memory>

@@ -1,14 +1,14 @@
 // stylvane: the game in a window, or headless for tests and scenario runs.
-#include "Content.h"
-#include "Options.h"
-#include "Platform.h"
-#include "Window.h"
+#include "app/Content.h"
+#include "app/Options.h"
+#include "app/Platform.h"
+#include "app/Window.h"
 
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "fs/SaveDialog.h"
-#include "ui/SaveDialogPanel.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "rt/fs/SaveDialog.h"
+#include "rt/ui/SaveDialogPanel.h"
 
 #include <cstdio>
 #include <memory>

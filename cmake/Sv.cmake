@@ -12,6 +12,13 @@ endif()
 
 set(SV_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 
+# Every include outside the runtime names its file from the project's root
+# ("game/data/Item.h", "tests/support/LoopWaits.h"); the runtime's own root is
+# runtime/ and its headers are "rt/...". The runtime library never sees this
+# root, so nothing under runtime/ can reach the game.
+add_library(sv_source_root INTERFACE)
+target_include_directories(sv_source_root INTERFACE ${CMAKE_SOURCE_DIR})
+
 # sv_test(NAME <name> LABEL <unit|e2e> SOURCES ... LIBS ... [TIMEOUT s])
 # One GoogleTest executable registered as one CTest test carrying its label.
 function(sv_test)
@@ -23,7 +30,7 @@ function(sv_test)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE sv_options GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE sv_options sv_source_root GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE SV_SOURCE_DIR="${SV_SOURCE_DIR}" SV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # End-to-end tests start the real programs.
   if(TARGET stylvane-server)

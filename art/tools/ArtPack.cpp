@@ -9,10 +9,10 @@
 // Paths are relative to the source file and may not leave its folder. The
 // result is read back through the package reader before it is written, so a
 // package that the program would refuse is never produced.
-#include "art/ArtLimits.h"
-#include "art/ArtPackage.h"
-#include "art/Base64.h"
-#include "display/BitmapData.h"
+#include "rt/art/ArtLimits.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Base64.h"
+#include "rt/display/BitmapData.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

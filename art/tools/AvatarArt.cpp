@@ -12,7 +12,7 @@
 // The package is read back through the package reader before it is written.
 //
 // Usage: sv-avatar-art <out.svart>
-#include "art/ArtPackage.h"
+#include "rt/art/ArtPackage.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,18 +7,18 @@
 // "asset" symbol. Seven rounds of both, in the same run; the program
 // prints the medians and their ratio and exits 2 when the cache costs more
 // than 1.2 times the plain road.
-#include "common/LocalServer.h"
+#include "tests/game/common/LocalServer.h"
 
-#include "art/ArtLoader.h"
-#include "art/ArtPackage.h"
-#include "asset/AssetManager.h"
-#include "core/Loop.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
+#include "rt/art/ArtLoader.h"
+#include "rt/art/ArtPackage.h"
+#include "game/asset/AssetManager.h"
+#include "rt/core/Loop.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -11,15 +11,15 @@
 // the next, so whatever the loop does between frames counts. Prints the
 // worst and the median frame of each phase; exits 2 when the workers'
 // worst frame (median over the repetitions) is over 1.5 times the idle one.
-#include "art/Loader.h"
-#include "core/Loop.h"
-#include "core/WorkerPool.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "render/Renderer.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Loop.h"
+#include "rt/core/WorkerPool.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "rt/render/Renderer.h"
 
 #include <cairo.h>
 #include <unistd.h>

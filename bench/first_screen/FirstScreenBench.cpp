@@ -7,17 +7,17 @@
 // another with a plain HTTP client, and the art files it read, loaded with
 // the bare art loader. Exits non-zero when the start-up costs more than
 // twice the floor or more than one second.
-#include "common/LocalServer.h"
+#include "tests/game/common/LocalServer.h"
 
-#include "art/ArtPackage.h"
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/Constants.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/main/Constants.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/util/Tracer.h"
 
 #include <httplib.h>
 #include <unistd.h>

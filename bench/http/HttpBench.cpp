@@ -2,10 +2,10 @@
 // sides. Each iteration sends kRequests posts; "connections" is the number of
 // TCP connections the server accepted over the whole run (keep-alive holds it
 // at kInFlight).
-#include "core/Loop.h"
-#include "data/FormFields.h"
-#include "net/HttpClient.h"
-#include "support/TestHttpServer.h"
+#include "rt/core/Loop.h"
+#include "rt/data/FormFields.h"
+#include "rt/net/HttpClient.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -5,18 +5,18 @@
 // BM_BareLoaders: 22 plain rt::Loaders, made anew, load the same files
 // into 22 containers, until all 22 are in. Same loop, same run, same files;
 // seven rounds of each, interleaved, compared by their medians.
-#include "../common/InterleavedMedians.h"
+#include "bench/common/InterleavedMedians.h"
 
-#include "art/Loader.h"
-#include "avatar/AvatarConstants.h"
-#include "avatar/AvatarController.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
+#include "rt/art/Loader.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/AvatarController.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

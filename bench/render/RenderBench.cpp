@@ -8,14 +8,14 @@
 // objects move may cost at most 0.2 times the full frame, one where nothing
 // changed at most 0.02 times, and the partly drawn picture must equal a full
 // redraw. Exits non-zero otherwise.
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "render/FontRegistry.h"
-#include "render/Renderer.h"
-#include "render/StageRenderer.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "rt/render/FontRegistry.h"
+#include "rt/render/Renderer.h"
+#include "rt/render/StageRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

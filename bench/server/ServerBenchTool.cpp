@@ -4,10 +4,10 @@
 //   bench_server_tool prepare DB    a seeded database with the benchmark's
 //                                   guest, rich enough to buy points all run
 
-#include "Database.h"
-#include "Identity.h"
-#include "Schema.h"
-#include "Seed.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Schema.h"
+#include "server/src/Seed.h"
 
 #include <httplib.h>
 

@@ -6,19 +6,19 @@
 // its natural size, its pixels un-premultiplied and encoded with libpng at
 // the same compression level. Same loop, same figure, same run; seven
 // rounds of each, interleaved, compared by their medians.
-#include "art/Loader.h"
-#include "avatar/AvatarController.h"
-#include "avatar/PNGGenerator.h"
-#include "core/Loop.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
-#include "render/Renderer.h"
+#include "rt/art/Loader.h"
+#include "game/avatar/AvatarController.h"
+#include "game/avatar/PNGGenerator.h"
+#include "rt/core/Loop.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
+#include "rt/render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -6,16 +6,16 @@
 // written once before the timed loops (that write is reported on its own);
 // inside the loop the store folder cannot be opened, so no disk write is
 // timed.
-#include "avatar/DressingRoom.h"
-#include "core/Loop.h"
-#include "data/CookieManager.h"
-#include "data/PlayerState.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/core/Loop.h"
+#include "game/data/CookieManager.h"
+#include "game/data/PlayerState.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

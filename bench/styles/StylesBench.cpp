@@ -5,16 +5,16 @@
 // make, by hand, on another avatar clip: each style clip to its frame, then
 // the new colour clip inside it to its colour. Same loop, same run; seven
 // rounds of each, interleaved, compared by their medians.
-#include "../common/InterleavedMedians.h"
+#include "bench/common/InterleavedMedians.h"
 
-#include "avatar/AvatarConstants.h"
-#include "avatar/AvatarController.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/AvatarController.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
 
 #include <cstdio>
 #include <memory>

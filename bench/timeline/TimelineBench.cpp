@@ -3,8 +3,8 @@
 // added by code at index 0 (a background) and one on top. One iteration is
 // one frame tick of all 500 clips, played; a second case jumps every clip to
 // a random frame instead.
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
 
 #include <benchmark/benchmark.h>
 

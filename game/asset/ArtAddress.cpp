@@ -1,11 +1,11 @@
-#include "asset/ArtAddress.h"
+#include "game/asset/ArtAddress.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "asset/ArtFetch.h"
-#include "core/Event.h"
-#include "main/Constants.h"
-#include "main/Services.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtFetch.h"
+#include "rt/core/Event.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
-#include "asset/ArtFetch.h"
+#include "game/asset/ArtFetch.h"
 
-#include "art/Loader.h"
-#include "asset/ArtAddress.h"
-#include "core/Event.h"
-#include "core/Loop.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtAddress.h"
+#include "rt/core/Event.h"
+#include "rt/core/Loop.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "asset/AssetDataObject.h"
+#include "game/asset/AssetDataObject.h"
 
 namespace game {
 

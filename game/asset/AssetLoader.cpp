@@ -1,12 +1,12 @@
-#include "asset/AssetLoader.h"
+#include "game/asset/AssetLoader.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "asset/ArtFetch.h"
-#include "asset/AssetManager.h"
-#include "core/Loop.h"
-#include "display/Bitmap.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtFetch.h"
+#include "game/asset/AssetManager.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Bitmap.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 // reports the address as it was requested, and is free again before the
 // cache calls anybody back, so that neither a request made from inside a
 // call-back nor a call-back that fails can hold a slot.
-#include "asset/AssetDataObject.h"
-#include "core/EventDispatcher.h"
+#include "game/asset/AssetDataObject.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <array>
 #include <deque>

@@ -1,10 +1,10 @@
-#include "asset/AssetManager.h"
+#include "game/asset/AssetManager.h"
 
-#include "art/ArtPackage.h"
-#include "asset/AssetLoader.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "game/asset/AssetLoader.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "game/util/Tracer.h"
 
 #include <exception>
 

@@ -10,8 +10,8 @@
 // and a call-back that throws is written to the trace log without keeping
 // the others from their art. A failed load reaches every waiting requester
 // that answers loadFailed; nothing is kept, so the next request loads again.
-#include "asset/AssetDataObject.h"
-#include "asset/AssetRequester.h"
+#include "game/asset/AssetDataObject.h"
+#include "game/asset/AssetRequester.h"
 
 #include <map>
 #include <memory>

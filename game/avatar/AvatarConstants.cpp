@@ -1,8 +1,8 @@
-#include "avatar/AvatarConstants.h"
+#include "game/avatar/AvatarConstants.h"
 
-#include "asset/AssetManager.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
+#include "game/asset/AssetManager.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
 
 namespace game {
 

@@ -1,14 +1,14 @@
-#include "avatar/AvatarController.h"
+#include "game/avatar/AvatarController.h"
 
-#include "art/Loader.h"
-#include "avatar/AvatarConstants.h"
-#include "avatar/DressingRoom.h"
-#include "avatar/ItemArtLoad.h"
-#include "core/Loop.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "rt/art/Loader.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/avatar/ItemArtLoad.h"
+#include "rt/core/Loop.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 #include <algorithm>
 

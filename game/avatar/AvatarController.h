@@ -25,10 +25,10 @@
 // is dropped. The code is spread over AvatarController.cpp (life, dressing,
 // the look record), AvatarStyles.cpp (styles and previews), AvatarDisplay.cpp
 // (displays and catalog looks) and AvatarZoom.cpp (the zoom).
-#include "core/EventDispatcher.h"
-#include "data/Item.h"
-#include "data/Styles.h"
-#include "data/XmlDocument.h"
+#include "rt/core/EventDispatcher.h"
+#include "game/data/Item.h"
+#include "game/data/Styles.h"
+#include "rt/data/XmlDocument.h"
 
 #include <cstdint>
 #include <map>

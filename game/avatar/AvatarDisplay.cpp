@@ -2,22 +2,22 @@
 // (a runway look, a glamduel side, a friend's boutique model), where each
 // item is a shop window chosen by its restriction and level, and the
 // catalog looks of the look shops, whose items come from the server.
-#include "avatar/AvatarConstants.h"
-#include "avatar/AvatarController.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/AvatarController.h"
 
-#include "art/Loader.h"
-#include "core/Loop.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "runway/Runway.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Loop.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/runway/Runway.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 // style clip (hair, eyes and lips also carry a colour clip, child 0 of their
 // frame), set for good, shown for a moment or shown again as stored; and an
 // item's art tried on its layer and taken back.
-#include "avatar/AvatarConstants.h"
-#include "avatar/AvatarController.h"
-#include "avatar/ItemArtLoad.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/AvatarController.h"
+#include "game/avatar/ItemArtLoad.h"
 
-#include "art/Loader.h"
-#include "core/Loop.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "util/Tracer.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Loop.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <limits>

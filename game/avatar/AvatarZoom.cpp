@@ -3,10 +3,10 @@
 // sign of its horizontal scale turns the steps, so a mirrored figure zooms
 // mirrored and a zoom reversed half-way retraces exactly the steps it made.
 // Each step places the figure from the start, so no rounding builds up.
-#include "avatar/AvatarController.h"
+#include "game/avatar/AvatarController.h"
 
-#include "display/MovieClip.h"
-#include "util/Tracer.h"
+#include "rt/display/MovieClip.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

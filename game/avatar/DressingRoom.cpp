@@ -1,8 +1,8 @@
-#include "avatar/DressingRoom.h"
+#include "game/avatar/DressingRoom.h"
 
-#include "data/DataManager.h"
-#include "main/Constants.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/main/Constants.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 

@@ -17,10 +17,10 @@
 // tips, veils the room, dispatches on itself the game events of the
 // wardrobe panel and "DRESSING_ROOM_DESTROY" when it is torn down; Main
 // relays them to the first-visit tip chain.
-#include "data/Item.h"
-#include "data/Styles.h"
-#include "data/UserBoutiqueModel.h"
-#include "main/ScreenController.h"
+#include "game/data/Item.h"
+#include "game/data/Styles.h"
+#include "game/data/UserBoutiqueModel.h"
+#include "game/main/ScreenController.h"
 
 #include <cstdint>
 #include <map>

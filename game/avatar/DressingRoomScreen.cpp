@@ -2,16 +2,16 @@
 // in by the shell, setting the view up, the enter-look button and the
 // tear-down. The backdrop floor with its decor, the dressed model and the
 // wardrobe panel's own behaviour come with the wardrobe.
-#include "avatar/DressingRoom.h"
+#include "game/avatar/DressingRoom.h"
 
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "events/GameEvent.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/events/GameEvent.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

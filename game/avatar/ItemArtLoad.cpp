@@ -1,10 +1,10 @@
-#include "avatar/ItemArtLoad.h"
+#include "game/avatar/ItemArtLoad.h"
 
-#include "art/Loader.h"
-#include "core/Event.h"
-#include "core/Loop.h"
-#include "main/Constants.h"
-#include "util/Tracer.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Event.h"
+#include "rt/core/Loop.h"
+#include "game/main/Constants.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

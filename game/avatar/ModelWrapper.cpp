@@ -1,8 +1,8 @@
-#include "avatar/ModelWrapper.h"
+#include "game/avatar/ModelWrapper.h"
 
-#include "display/DisplayObjectContainer.h"
-#include "display/MovieClip.h"
-#include "util/Util.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/MovieClip.h"
+#include "game/util/Util.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 // takes no taps. The container keeps the wrapper alive; a container that
 // is gone, or off the stage, when the art or the last item arrives gets
 // nothing. A model without items is shown at once.
-#include "boutique/BoutiqueModel.h"
-#include "data/Item.h"
-#include "data/Styles.h"
+#include "game/boutique/BoutiqueModel.h"
+#include "game/data/Item.h"
+#include "game/data/Styles.h"
 
 #include <memory>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "avatar/PNGGenerator.h"
+#include "game/avatar/PNGGenerator.h"
 
-#include "avatar/AvatarController.h"
-#include "display/BitmapData.h"
-#include "display/DisplayObjectContainer.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "util/Tracer.h"
+#include "game/avatar/AvatarController.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
-#include "boutique/BoutiqueModel.h"
+#include "game/boutique/BoutiqueModel.h"
 
-#include "art/Loader.h"
-#include "avatar/AvatarConstants.h"
-#include "avatar/ItemArtLoad.h"
-#include "core/Event.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "util/Tracer.h"
+#include "rt/art/Loader.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/ItemArtLoad.h"
+#include "rt/core/Event.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

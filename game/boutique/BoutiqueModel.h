@@ -7,8 +7,8 @@
 // A layer shows only the item requested for it last, so a record with two
 // dresses draws one. A file that fails to load, or whose address is
 // refused, counts as ended (traced), so the figure still appears.
-#include "boutique/BoutiqueModelDataObject.h"
-#include "core/EventDispatcher.h"
+#include "game/boutique/BoutiqueModelDataObject.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <cstdint>
 #include <memory>

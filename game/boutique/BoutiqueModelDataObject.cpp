@@ -1,4 +1,4 @@
-#include "boutique/BoutiqueModelDataObject.h"
+#include "game/boutique/BoutiqueModelDataObject.h"
 
 namespace game {
 

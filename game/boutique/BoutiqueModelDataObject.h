@@ -3,10 +3,10 @@
 // where and how large item shops draw it. The style comes either from a
 // shop description (an object whose values may be numbers or texts holding
 // them) or from a `Styles` record.
-#include "data/Item.h"
-#include "data/JsonValue.h"
-#include "data/Styles.h"
-#include "display/Geom.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Styles.h"
+#include "rt/display/Geom.h"
 
 #include <cstdint>
 #include <string>

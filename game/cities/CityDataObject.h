@@ -1,7 +1,7 @@
 #pragma once
 // One city of the city list. The shops of a city with id 1 or more are its
 // own, in list order, followed by the shared shops of city 0 (the same records).
-#include "cities/BoutiqueDataObject.h"
+#include "game/cities/BoutiqueDataObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "cities/CityManager.h"
+#include "game/cities/CityManager.h"
 
-#include "data/LooseRead.h"
-#include "data/StartupRequests.h"
-#include "util/Tracer.h"
+#include "game/data/LooseRead.h"
+#include "game/data/StartupRequests.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <cmath>

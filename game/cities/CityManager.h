@@ -5,10 +5,10 @@
 //
 // The request's reply reaches the manager through a weak reference: a reply
 // that arrives after the manager was let go (tests) is dropped.
-#include "cities/BoutiqueDataObject.h"
-#include "cities/CityDataObject.h"
-#include "core/EventDispatcher.h"
-#include "data/XmlDocument.h"
+#include "game/cities/BoutiqueDataObject.h"
+#include "game/cities/CityDataObject.h"
+#include "rt/core/EventDispatcher.h"
+#include "rt/data/XmlDocument.h"
 
 #include <map>
 #include <memory>

@@ -1,15 +1,15 @@
-#include "cities/CityNewYork.h"
+#include "game/cities/CityNewYork.h"
 
-#include "cities/CityManager.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "sound/BackGroundMusic.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/cities/CityManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/sound/BackGroundMusic.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 // city's music, and the daily free-item button. The shop fronts, the
 // dressing-room front, the runway sign and the Paris buttons are wired by
 // the city screens' own work.
-#include "main/ScreenController.h"
+#include "game/main/ScreenController.h"
 
 #include <memory>
 

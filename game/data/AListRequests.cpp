@@ -2,13 +2,13 @@
 // the services folder). The A-List the player holds follows each accepted
 // change; rewards are stored in UserData before the balances are asked
 // for, so that the report pays them out as pellets.
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "data/Album.h"
+#include "game/data/Album.h"
 
 namespace game {
 

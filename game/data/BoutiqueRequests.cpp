@@ -6,18 +6,18 @@
 // Every alert that names an id or a floor names the one the request sent.
 // A reply that reaches a client no longer current is dropped, as is one
 // that cannot be decoded.
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/LooseRead.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
-#include "user_boutique/ReDerezira.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/LooseRead.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
+#include "game/user_boutique/ReDerezira.h"
+#include "game/util/Tracer.h"
 
 #include <cmath>
 

@@ -4,13 +4,13 @@
 // or decor of one category. Replies are handed on as they come; only the
 // items of a shop look wait for the player to still be in the shop, and a
 // reply whose receiver has gone is dropped.
-#include "data/DataManager.h"
+#include "game/data/DataManager.h"
 
-#include "cities/BoutiqueDataObject.h"
-#include "data/ReplyForm.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "util/Tracer.h"
+#include "game/cities/BoutiqueDataObject.h"
+#include "game/data/ReplyForm.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

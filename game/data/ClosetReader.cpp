@@ -1,7 +1,7 @@
-#include "data/ClosetReader.h"
+#include "game/data/ClosetReader.h"
 
-#include "data/JsonValue.h"
-#include "data/LooseRead.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/LooseRead.h"
 
 #include <nlohmann/json.hpp>
 

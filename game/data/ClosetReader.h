@@ -8,7 +8,7 @@
 // that is not an object, is left out; a value of the wrong type reads as
 // the field's default). Both roads read every text exactly as the record
 // parser reads the parsed document: the same items, or a refusal.
-#include "data/Item.h"
+#include "game/data/Item.h"
 
 #include <optional>
 #include <string>

@@ -8,25 +8,25 @@
 // what is sent nor what the runway lists afterwards. One entry is under way
 // at a time, from its submission to the entry's reply or the last failed
 // upload; nothing else is submitted meanwhile.
-#include "data/DataManager.h"
+#include "game/data/DataManager.h"
 
-#include "avatar/AvatarController.h"
-#include "avatar/DressingRoom.h"
-#include "avatar/PNGGenerator.h"
-#include "data/Errors.h"
-#include "data/ReplyForm.h"
-#include "data/RunwayRequestParts.h"
-#include "data/UserData.h"
-#include "display/TextField.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "runway/GlamduelController.h"
-#include "runway/Runway.h"
-#include "ui/Pop_Up.h"
-#include "util/GameTimer.h"
-#include "util/Tracer.h"
+#include "game/avatar/AvatarController.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/avatar/PNGGenerator.h"
+#include "game/data/Errors.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/RunwayRequestParts.h"
+#include "game/data/UserData.h"
+#include "rt/display/TextField.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/runway/GlamduelController.h"
+#include "game/runway/Runway.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/GameTimer.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
-#include "data/CookieManager.h"
+#include "game/data/CookieManager.h"
 
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "util/Tracer.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 // hash added whenever it had to change); a name can never reach outside the
 // storage folder. Every outcome of a write is a trace line only: a store
 // that cannot be written costs persistence, never the run.
-#include "store/LocalStore.h"
+#include "rt/store/LocalStore.h"
 
 #include <memory>
 #include <optional>

@@ -10,17 +10,17 @@
 // after the instance is gone are dropped. The access token never reaches
 // the trace log: request lines leave `session` and `sessionKey` out, and
 // the token is registered with the trace log as a secret.
-#include "data/EnteredLook.h"
-#include "data/Envelope.h"
-#include "data/FormFields.h"
-#include "data/Album.h"
-#include "data/Decor.h"
-#include "data/Item.h"
-#include "data/StartupRequests.h"
-#include "data/XmlDocument.h"
-#include "data/JsonValue.h"
-#include "data/Team.h"
-#include "data/UserBoutique.h"
+#include "game/data/EnteredLook.h"
+#include "game/data/Envelope.h"
+#include "rt/data/FormFields.h"
+#include "game/data/Album.h"
+#include "game/data/Decor.h"
+#include "game/data/Item.h"
+#include "game/data/StartupRequests.h"
+#include "rt/data/XmlDocument.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Team.h"
+#include "game/data/UserBoutique.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "data/Decor.h"
+#include "game/data/Decor.h"
 
-#include "data/DecorCategories.h"
-#include "data/LooseRead.h"
-#include "data/UserDecor.h"
-#include "main/Constants.h"
+#include "game/data/DecorCategories.h"
+#include "game/data/LooseRead.h"
+#include "game/data/UserDecor.h"
+#include "game/main/Constants.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // the other decor) with the player's owned pieces of it. Read from the decor
 // object every decor script sends; keys without a field of their own are
 // kept as extra properties under their own names.
-#include "data/JsonValue.h"
-#include "data/PurchasableObject.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/PurchasableObject.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "data/DecorCategories.h"
+#include "game/data/DecorCategories.h"
 
-#include "data/LooseRead.h"
+#include "game/data/LooseRead.h"
 
 #include <algorithm>
 

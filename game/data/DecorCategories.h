@@ -2,7 +2,7 @@
 // The names and ids of the decor categories and subcategories, read once at
 // start-up from the decor category list and kept for the run. Empty until
 // then: an unknown name answers 0, an unknown id nothing.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstdint>
 #include <map>

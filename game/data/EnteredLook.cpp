@@ -1,6 +1,6 @@
-#include "data/EnteredLook.h"
+#include "game/data/EnteredLook.h"
 
-#include "avatar/AvatarController.h"
+#include "game/avatar/AvatarController.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 // It is taken from a figure at one moment and owns what it holds: the items
 // are copies, the styles plain text, so that dressing the figure afterwards
 // (or changing a record the figure wears) leaves an entered look as it was.
-#include "data/FormFields.h"
-#include "data/Item.h"
+#include "rt/data/FormFields.h"
+#include "game/data/Item.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // The reply envelope of most game-server scripts: {status, data, message}.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "data/Errors.h"
+#include "game/data/Errors.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "data/Friend.h"
+#include "game/data/Friend.h"
 
-#include "data/LooseRead.h"
-#include "main/Constants.h"
-#include "util/Tracer.h"
+#include "game/data/LooseRead.h"
+#include "game/main/Constants.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // A person shown beside the player: a social-network friend, an A-Lister, a
 // leader of the contestant bar, the celebrity host. An event source: it
 // dispatches FIRST_NAME_READY when the social network has told its first name.
-#include "core/EventDispatcher.h"
-#include "data/JsonValue.h"
+#include "rt/core/EventDispatcher.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 // Buying an item or a piece of decor as a gift for a friend
 // ("buy_for_friend.php", a reply envelope). The answers open their popups
 // here; the asker hears of the end through its callbacks.
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

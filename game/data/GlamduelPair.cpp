@@ -1,4 +1,4 @@
-#include "data/GlamduelPair.h"
+#include "game/data/GlamduelPair.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The two looks of one glamduel: the `data` of the reply of
 // "create_glamduel.php", {glamduelId, avatars: [look, look]}, left first.
-#include "data/JsonValue.h"
-#include "data/Look.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Look.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The four requests of the glamduel: the next duel, the verdict, and the
 // practice duel's opponent and verdict. The looks are handed on as the
 // envelope's data, unread.
-#include "data/DataManager.h"
+#include "game/data/DataManager.h"
 
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "util/Tracer.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

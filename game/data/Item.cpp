@@ -1,7 +1,7 @@
-#include "data/Item.h"
+#include "game/data/Item.h"
 
-#include "data/LooseRead.h"
-#include "main/Constants.h"
+#include "game/data/LooseRead.h"
+#include "game/main/Constants.h"
 
 namespace game {
 

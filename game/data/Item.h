@@ -10,9 +10,9 @@
 // ""). A key that is missing leaves its field at the default; in particular
 // a missing art file name leaves `swf` empty rather than pointing at the
 // bare art folder.
-#include "data/JsonValue.h"
-#include "data/PurchasableObject.h"
-#include "data/XmlElement.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/PurchasableObject.h"
+#include "rt/data/XmlElement.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "data/Look.h"
+#include "game/data/Look.h"
 
-#include "data/FormFields.h"
-#include "data/LooseRead.h"
-#include "main/Constants.h"
+#include "rt/data/FormFields.h"
+#include "game/data/LooseRead.h"
+#include "game/main/Constants.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // One entered look as the glamduel shows it: its owner, what it wears and
 // its styles, read from a look object (Avatar_ID, user_ID, name, team_id,
 // items, the look form of the styles, activeBoutique).
-#include "data/Item.h"
-#include "data/JsonValue.h"
-#include "data/Styles.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Styles.h"
 
 #include <cstdint>
 #include <memory>

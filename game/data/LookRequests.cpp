@@ -2,12 +2,12 @@
 // the contestant bar data. Each list is parsed as XML and handed on whole;
 // the only texts read are the error codes "-1" and "-2" that the look
 // scripts answer instead of a list.
-#include "data/DataManager.h"
-#include "data/ReplyForm.h"
-#include "data/RunwayRequestParts.h"
-#include "main/Constants.h"
-#include "runway/Runway.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/RunwayRequestParts.h"
+#include "game/main/Constants.h"
+#include "game/runway/Runway.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // Small helpers for reading server values the loose way the records do:
 // whole numbers from XML text, amounts held to a safe range, lower-casing
 // of category names, and the comma-separated restriction codes.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,19 +6,19 @@
 // What a gift adds to the player's belongings is added only once the server
 // has agreed and named the same article; a reply that names another one is
 // shown as an error and changes nothing.
-#include "data/DataManager.h"
+#include "game/data/DataManager.h"
 
-#include "data/Decor.h"
-#include "data/Errors.h"
-#include "data/Item.h"
-#include "data/LooseRead.h"
-#include "data/ReplyForm.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "messages/MessageCenter.h"
-#include "util/Tracer.h"
+#include "game/data/Decor.h"
+#include "game/data/Errors.h"
+#include "game/data/Item.h"
+#include "game/data/LooseRead.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/messages/MessageCenter.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

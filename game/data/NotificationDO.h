@@ -1,7 +1,7 @@
 #pragma once
 // One queued on-screen notice: its type (also its symbol in the notices' art
 // package) and its arguments.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <string>
 #include <vector>

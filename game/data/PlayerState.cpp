@@ -1,12 +1,12 @@
-#include "data/PlayerState.h"
+#include "game/data/PlayerState.h"
 
-#include "avatar/DressingRoom.h"
-#include "cities/CityManager.h"
-#include "data/CookieManager.h"
-#include "data/DecorCategories.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "user_boutique/CleanupController.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/cities/CityManager.h"
+#include "game/data/CookieManager.h"
+#include "game/data/DecorCategories.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "game/user_boutique/CleanupController.h"
 
 namespace game {
 

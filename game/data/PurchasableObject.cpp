@@ -1,4 +1,4 @@
-#include "data/PurchasableObject.h"
+#include "game/data/PurchasableObject.h"
 
 #include <algorithm>
 

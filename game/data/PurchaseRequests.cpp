@@ -8,17 +8,17 @@
 // server. The client then asks for the balances and, after their report,
 // for the closet the server holds; the article stays "being bought" until
 // both have ended, so another tap sends nothing meanwhile.
-#include "data/ClosetReader.h"
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/ClosetReader.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
-#include "data/ReplyForm.h"
-#include "util/Text.h"
+#include "game/data/ReplyForm.h"
+#include "game/util/Text.h"
 
 #include <cmath>
 #include <cstdlib>

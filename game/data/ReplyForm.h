@@ -4,10 +4,10 @@
 // quoted text. Every decoder reports a body that does not fit its form as
 // nothing, with the reason, so that the caller's handling ends with a trace
 // line instead of acting on a guess.
-#include "data/Envelope.h"
-#include "data/FormFields.h"
-#include "data/JsonValue.h"
-#include "data/XmlDocument.h"
+#include "game/data/Envelope.h"
+#include "rt/data/FormFields.h"
+#include "rt/data/JsonValue.h"
+#include "rt/data/XmlDocument.h"
 
 #include <optional>
 #include <string>

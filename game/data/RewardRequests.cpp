@@ -1,17 +1,17 @@
 // The balance, reward and Fast Pass requests of the request client. A
 // rewarded request stores the reward it expects in UserData before it asks
 // for the balances, so that the report finds it and pays it out as a pellet.
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/LooseRead.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "main/ScreenController.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/LooseRead.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/main/ScreenController.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -2,10 +2,10 @@
 // What the runway's requests (the look lists, the contest entry, the votes)
 // share: the section the reply finds, the preloader, the alert popup and
 // the weekly contest's id they send.
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "ui/TopMenu_right.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/TopMenu_right.h"
 
 #include <string>
 

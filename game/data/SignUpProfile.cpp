@@ -1,7 +1,7 @@
-#include "data/SignUpProfile.h"
+#include "game/data/SignUpProfile.h"
 
-#include "main/Constants.h"
-#include "util/Text.h"
+#include "game/main/Constants.h"
+#include "game/util/Text.h"
 
 namespace game {
 

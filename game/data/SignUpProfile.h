@@ -2,8 +2,8 @@
 // The sign-up record the social road sends when it creates or upgrades an
 // account, built from the social network's profile. Missing profile texts
 // are sent empty; a profile without an e-mail address leaves the field out.
-#include "data/FormFields.h"
-#include "data/JsonValue.h"
+#include "rt/data/FormFields.h"
+#include "rt/data/JsonValue.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "data/StartupData.h"
+#include "game/data/StartupData.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // the loaded flag that start-up polls on every frame. The player state
 // plugs its processing in with setProcessor; until it does, the data are
 // kept as they came. The player id (`uid`) is the data's `id`.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,15 +1,15 @@
-#include "data/StartupRequests.h"
+#include "game/data/StartupRequests.h"
 
-#include "cities/CityManager.h"
-#include "core/Loop.h"
-#include "data/DataManager.h"
-#include "data/DecorCategories.h"
-#include "data/ReplyForm.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "main/SocialNetworkPort.h"
-#include "util/Tracer.h"
+#include "game/cities/CityManager.h"
+#include "rt/core/Loop.h"
+#include "game/data/DataManager.h"
+#include "game/data/DecorCategories.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "game/main/SocialNetworkPort.h"
+#include "game/util/Tracer.h"
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 // Replies reach their handlers only while the DataManager that sent them is
 // alive (its frame drops late replies); the city list's reply reaches the
 // city manager through a weak reference.
-#include "data/Envelope.h"
-#include "data/Item.h"
-#include "data/JsonValue.h"
-#include "data/XmlDocument.h"
+#include "game/data/Envelope.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
+#include "rt/data/XmlDocument.h"
 
 #include <functional>
 #include <memory>

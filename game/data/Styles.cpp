@@ -1,6 +1,6 @@
-#include "data/Styles.h"
+#include "game/data/Styles.h"
 
-#include "data/LooseRead.h"
+#include "game/data/LooseRead.h"
 
 #include <array>
 

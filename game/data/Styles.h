@@ -6,7 +6,7 @@
 // eyebrows, blush). Of the ten only hair colour, skin and eyebrows hold
 // their upper bound: they store the smaller of the given value and the
 // bound. No lower bound is kept.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstdint>
 #include <memory>

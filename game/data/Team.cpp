@@ -1,4 +1,4 @@
-#include "data/Team.h"
+#include "game/data/Team.h"
 
 namespace game {
 

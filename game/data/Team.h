@@ -1,6 +1,6 @@
 #pragma once
 // One weekly fashion team, as the team list describes it.
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstdint>
 #include <string>

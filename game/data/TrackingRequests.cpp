@@ -1,10 +1,10 @@
 // The tracking request of the request client: "track.php" on the services
 // folder, answered with a bare code.
-#include "data/DataManager.h"
-#include "data/ReplyForm.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/ReplyForm.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

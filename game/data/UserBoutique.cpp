@@ -1,7 +1,7 @@
-#include "data/UserBoutique.h"
+#include "game/data/UserBoutique.h"
 
-#include "data/LooseRead.h"
-#include "util/Tracer.h"
+#include "game/data/LooseRead.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <cmath>

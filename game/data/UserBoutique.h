@@ -14,9 +14,9 @@
 // Unset positions stay not a number in the records (what the requests send
 // for them, and how stacking orders sort them, is theirs to say: they count
 // as 0).
-#include "data/Decor.h"
-#include "data/JsonValue.h"
-#include "data/UserBoutiqueFloor.h"
+#include "game/data/Decor.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/UserBoutiqueFloor.h"
 
 #include <cstdint>
 #include <map>

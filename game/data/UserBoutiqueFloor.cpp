@@ -1,4 +1,4 @@
-#include "data/UserBoutiqueFloor.h"
+#include "game/data/UserBoutiqueFloor.h"
 
 #include <algorithm>
 

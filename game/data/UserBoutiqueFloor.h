@@ -1,8 +1,8 @@
 #pragma once
 // One floor of a boutique: its models (the first is the floor's main model)
 // and the owned pieces of decor placed on it.
-#include "data/UserBoutiqueModel.h"
-#include "data/UserDecor.h"
+#include "game/data/UserBoutiqueModel.h"
+#include "game/data/UserDecor.h"
 
 #include <memory>
 #include <string>

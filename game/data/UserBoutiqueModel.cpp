@@ -1,7 +1,7 @@
-#include "data/UserBoutiqueModel.h"
+#include "game/data/UserBoutiqueModel.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/LooseRead.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/LooseRead.h"
 
 #include <cmath>
 

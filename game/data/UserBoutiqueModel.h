@@ -4,10 +4,10 @@
 //
 // A new model stands at (175, 250), z 0, scale 1.25, placed, in the
 // placeholder outfit with the default styles (lips 25, every other value 1).
-#include "data/Item.h"
-#include "data/JsonValue.h"
-#include "data/Styles.h"
-#include "data/TransformableObject.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Styles.h"
+#include "game/data/TransformableObject.h"
 
 #include <cstdint>
 #include <memory>

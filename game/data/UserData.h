@@ -16,15 +16,15 @@
 // (the page bridge, the tracked events, the message center, the shell's
 // free-item button) goes through Hooks; a hook left empty is skipped with
 // a trace line.
-#include "data/Album.h"
-#include "data/Decor.h"
-#include "data/Friend.h"
-#include "data/Item.h"
-#include "data/JsonValue.h"
-#include "data/PurchasableObject.h"
-#include "data/Team.h"
-#include "data/UserBoutique.h"
-#include "data/UserDecor.h"
+#include "game/data/Album.h"
+#include "game/data/Decor.h"
+#include "game/data/Friend.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/PurchasableObject.h"
+#include "game/data/Team.h"
+#include "game/data/UserBoutique.h"
+#include "game/data/UserDecor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "data/UserDecor.h"
+#include "game/data/UserDecor.h"
 
-#include "data/Decor.h"
+#include "game/data/Decor.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 // at its article weakly, so that neither keeps the other alive in a cycle; a
 // piece made by Decor::newInstance (the default wall and floor, never listed
 // by their article) holds its article itself.
-#include "data/JsonValue.h"
-#include "data/TransformableObject.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/TransformableObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,16 +2,16 @@
 // screens that hear of a bought item, decor gifts, the player's boutique
 // layout with its decor inventory, another boutique floor, and the address
 // of the boutique's thumbnail.
-#include "data/UserData.h"
+#include "game/data/UserData.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/DataManager.h"
-#include "data/FormFields.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/ScreenController.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/DataManager.h"
+#include "rt/data/FormFields.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/ScreenController.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

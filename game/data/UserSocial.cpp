@@ -2,10 +2,10 @@
 // requests change it, the invitations and rewards accepted this run, the
 // weekly team and the photo albums. The roster itself and the friend split
 // are read in UserData.cpp.
-#include "data/UserData.h"
+#include "game/data/UserData.h"
 
-#include "data/LooseRead.h"
-#include "util/Tracer.h"
+#include "game/data/LooseRead.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "events/EventHandler.h"
+#include "game/events/EventHandler.h"
 
-#include "data/UserData.h"
-#include "events/Tracker.h"
-#include "main/MainViewController.h"
-#include "ui/PopupIntro.h"
-#include "user_boutique/ReDerezira.h"
-#include "util/Tracer.h"
+#include "game/data/UserData.h"
+#include "game/events/Tracker.h"
+#include "game/main/MainViewController.h"
+#include "game/ui/PopupIntro.h"
+#include "game/user_boutique/ReDerezira.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 //
 // Each queued tip waits on its own event and shows once for each close: a
 // second request before that close is absorbed (the wait is registered once).
-#include "core/Event.h"
+#include "rt/core/Event.h"
 
 #include <memory>
 

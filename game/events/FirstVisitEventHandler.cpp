@@ -1,14 +1,14 @@
-#include "events/FirstVisitEventHandler.h"
+#include "game/events/FirstVisitEventHandler.h"
 
-#include "avatar/DressingRoom.h"
-#include "display/MovieClip.h"
-#include "events/GameEvent.h"
-#include "events/Tracker.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "ui/PopupIntro.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/display/MovieClip.h"
+#include "game/events/GameEvent.h"
+#include "game/events/Tracker.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/ui/PopupIntro.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 #include <initializer_list>
 

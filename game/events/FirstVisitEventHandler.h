@@ -13,7 +13,7 @@
 // A code that is not the one awaited is ignored. Each step acts on the
 // dressing room now in use, so a step that waits while the player leaves
 // and comes back shows its tips in the new room. Nothing times out.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <memory>
 #include <string>

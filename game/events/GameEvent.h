@@ -2,7 +2,7 @@
 // A game event of the dressing room, relayed by Main to the first-visit tip
 // chain: the type "GAME_EVENT", a code and, when given, a value. Each
 // relay dispatches a copy with the same code and value.
-#include "core/Event.h"
+#include "rt/core/Event.h"
 
 #include <any>
 #include <string>

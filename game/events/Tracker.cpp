@@ -1,8 +1,8 @@
-#include "events/Tracker.h"
+#include "game/events/Tracker.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

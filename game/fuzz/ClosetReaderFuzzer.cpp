@@ -4,9 +4,9 @@
 // and by the record parser on the parsed document. All three must give the
 // same items, or all three must refuse the text; any difference stops the
 // run with both outcomes on standard error.
-#include "data/ClosetReader.h"
-#include "data/Item.h"
-#include "data/JsonValue.h"
+#include "game/data/ClosetReader.h"
+#include "game/data/Item.h"
+#include "rt/data/JsonValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "main/AccountScripts.h"
-#include "util/Text.h"
+#include "game/main/AccountScripts.h"
+#include "game/util/Text.h"
 
-#include "core/Loop.h"
-#include "data/FormFields.h"
-#include "data/JsonValue.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "rt/data/FormFields.h"
+#include "rt/data/JsonValue.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "main/ClientKey.h"
+#include "game/main/ClientKey.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // device id. It goes with every request as `client_key`; the game server
 // takes a guest's requests only with it, since the device id (the guest's
 // user id) is shown to other players.
-#include "core/Clock.h"
+#include "rt/core/Clock.h"
 
 #include <string>
 

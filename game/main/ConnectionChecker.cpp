@@ -1,10 +1,10 @@
-#include "main/ConnectionChecker.h"
+#include "game/main/ConnectionChecker.h"
 
-#include "core/Loop.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
+#include "rt/core/Loop.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
 
 namespace game {
 

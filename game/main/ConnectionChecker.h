@@ -5,7 +5,7 @@
 // "error" for an empty reply, an I/O error (an HTTP status outside 2xx
 // included) or a request that cannot start (then inside check() itself).
 // A checker is used once.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "main/Constants.h"
+#include "game/main/Constants.h"
 
-#include "core/Loop.h"
-#include "data/FormFields.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "rt/data/FormFields.h"
+#include "game/util/Tracer.h"
 
 #include <chrono>
 

@@ -8,7 +8,7 @@
 //
 // The members are class-wide, as the rest of the game reads them by name;
 // resetForTests() puts every start-up value back to empty.
-#include "main/Settings.h"
+#include "game/main/Settings.h"
 
 #include <cstdint>
 #include <string>

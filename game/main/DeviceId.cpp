@@ -1,4 +1,4 @@
-#include "main/DeviceId.h"
+#include "game/main/DeviceId.h"
 
 namespace game {
 

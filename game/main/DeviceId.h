@@ -5,7 +5,7 @@
 // without separators) and ends with kRandomDigits digits from the system's
 // random source, so that two devices that start in the same millisecond do
 // not share an id and an id cannot be guessed from the time alone.
-#include "core/Clock.h"
+#include "rt/core/Clock.h"
 
 #include <cstdint>
 #include <string>

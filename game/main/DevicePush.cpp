@@ -1,6 +1,6 @@
-#include "main/DevicePush.h"
+#include "game/main/DevicePush.h"
 
-#include "device/PushNotifications.h"
+#include "rt/device/PushNotifications.h"
 
 namespace game {
 

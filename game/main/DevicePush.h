@@ -1,6 +1,6 @@
 #pragma once
 // The device's push-notification service, as the game asks for it.
-#include "main/PushPort.h"
+#include "game/main/PushPort.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "main/DeviceSocialNetwork.h"
+#include "game/main/DeviceSocialNetwork.h"
 
-#include "device/SocialNetwork.h"
+#include "rt/device/SocialNetwork.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The social-network extension of the device, as the game asks for it.
-#include "main/SocialNetworkPort.h"
+#include "game/main/SocialNetworkPort.h"
 
 #include <memory>
 

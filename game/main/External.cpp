@@ -1,12 +1,12 @@
-#include "main/External.h"
+#include "game/main/External.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "device/BrowserOpener.h"
-#include "main/Constants.h"
-#include "main/MainViewController.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/device/BrowserOpener.h"
+#include "game/main/Constants.h"
+#include "game/main/MainViewController.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

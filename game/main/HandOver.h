@@ -6,9 +6,9 @@
 // button; and the calls of the start-up, the shell, the sections and the
 // clock into the top bars, the popups, the notices and the city
 // (Neighbours). Main and UserData plug these in when they are made.
-#include "data/UserData.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
+#include "game/data/UserData.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
 
 namespace game {
 

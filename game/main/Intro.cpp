@@ -1,10 +1,10 @@
-#include "main/Intro.h"
+#include "game/main/Intro.h"
 
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "events/Tracker.h"
-#include "main/MainViewController.h"
-#include "sound/BackGroundMusic.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "game/events/Tracker.h"
+#include "game/main/MainViewController.h"
+#include "game/sound/BackGroundMusic.h"
 
 #include <functional>
 

@@ -10,8 +10,8 @@
 // sign-up, start-up data that do not arrive) is abandoned: its state is
 // reset, whatever it still had on the way is dropped, and the popup comes
 // back to its choice with a message. All state it settles on lives in Main.
-#include "data/JsonValue.h"
-#include "display/MovieClip.h"
+#include "rt/data/JsonValue.h"
+#include "rt/display/MovieClip.h"
 
 #include <functional>
 #include <memory>

@@ -10,8 +10,8 @@
 // offer, the tracked event "startup", the start-up fetches, the onboarding
 // chains) is reached through HandOverHooks; a hook left empty is skipped
 // with a trace line.
-#include "data/JsonValue.h"
-#include "display/MovieClip.h"
+#include "rt/data/JsonValue.h"
+#include "rt/display/MovieClip.h"
 
 #include <functional>
 #include <map>

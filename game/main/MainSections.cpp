@@ -1,22 +1,22 @@
 // Main's sections: entering a section, and the screen controller of the
 // section now shown (made by section when the shell swaps the section's art
 // in, destroyed when the next art replaces it).
-#include "avatar/DressingRoom.h"
-#include "cities/CityManager.h"
-#include "cities/CityNewYork.h"
-#include "user_boutique/ReDerezira.h"
-#include "core/Loop.h"
-#include "data/UserData.h"
-#include "events/GameEvent.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "main/ScreenController.h"
-#include "runway/ContestantBar.h"
-#include "runway/Runway.h"
-#include "util/Tracer.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/cities/CityManager.h"
+#include "game/cities/CityNewYork.h"
+#include "game/user_boutique/ReDerezira.h"
+#include "rt/core/Loop.h"
+#include "game/data/UserData.h"
+#include "game/events/GameEvent.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/main/ScreenController.h"
+#include "game/runway/ContestantBar.h"
+#include "game/runway/Runway.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -13,8 +13,8 @@
 // load_asset has been made is dropped, so the newest request always wins.
 // A load that fails ends the preloader and gives the top bars back, so the
 // game stays usable.
-#include "core/EventDispatcher.h"
-#include "main/Constants.h"
+#include "rt/core/EventDispatcher.h"
+#include "game/main/Constants.h"
 
 #include <functional>
 #include <map>

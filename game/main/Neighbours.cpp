@@ -1,6 +1,6 @@
-#include "main/Neighbours.h"
+#include "game/main/Neighbours.h"
 
-#include "util/Tracer.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

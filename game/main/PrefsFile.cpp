@@ -1,8 +1,8 @@
-#include "main/PrefsFile.h"
+#include "game/main/PrefsFile.h"
 
-#include "fs/Files.h"
-#include "main/ClientKey.h"
-#include "main/DeviceId.h"
+#include "rt/fs/Files.h"
+#include "game/main/ClientKey.h"
+#include "game/main/DeviceId.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // through these operations. init() when it takes over its section (not for
 // a shop, whose controller starts itself), destroy() when the next section's
 // art replaces the screen; only the dressing room dispatches game events.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
-#include "main/Services.h"
+#include "game/main/Services.h"
 
-#include "device/Gallery.h"
-#include "fs/SaveDialog.h"
-#include "main/PushPort.h"
-#include "main/SocialNetworkPort.h"
-#include "net/HttpClient.h"
-#include "sound/SoundMixer.h"
-#include "system/Lifecycle.h"
+#include "rt/device/Gallery.h"
+#include "rt/fs/SaveDialog.h"
+#include "game/main/PushPort.h"
+#include "game/main/SocialNetworkPort.h"
+#include "rt/net/HttpClient.h"
+#include "rt/sound/SoundMixer.h"
+#include "rt/system/Lifecycle.h"
 
 namespace game {
 

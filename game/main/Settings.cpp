@@ -1,4 +1,4 @@
-#include "main/Settings.h"
+#include "game/main/Settings.h"
 
 #include <nlohmann/json.hpp>
 

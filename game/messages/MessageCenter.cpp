@@ -1,16 +1,16 @@
-#include "messages/MessageCenter.h"
+#include "game/messages/MessageCenter.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "asset/ArtFetch.h"
-#include "core/Loop.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/MainViewController.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtFetch.h"
+#include "rt/core/Loop.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/MainViewController.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

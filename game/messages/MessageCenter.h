@@ -6,8 +6,8 @@
 // waits for the package. Closing hides the message-center layer, which
 // dispatches "CLOSED_MESSAGE_CENTER". Message rows, tabs and the A-List
 // window are added elsewhere.
-#include "core/EventDispatcher.h"
-#include "data/JsonValue.h"
+#include "rt/core/EventDispatcher.h"
+#include "rt/data/JsonValue.h"
 
 #include <functional>
 #include <memory>

@@ -1,15 +1,15 @@
-#include "runway/ContestantBar.h"
+#include "game/runway/ContestantBar.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "asset/ArtFetch.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtFetch.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -14,8 +14,8 @@
 // glamduel view, so a duel is open to a choice as soon as both looks are
 // known. Replies that reach the controller after the runway left the
 // glamduel are dropped.
-#include "data/JsonValue.h"
-#include "data/Look.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/Look.h"
 
 #include <cstdint>
 #include <memory>

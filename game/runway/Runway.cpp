@@ -1,14 +1,14 @@
-#include "runway/Runway.h"
+#include "game/runway/Runway.h"
 
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "runway/GlamduelController.h"
-#include "sound/BackGroundMusic.h"
-#include "util/GameTimer.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/runway/GlamduelController.h"
+#include "game/sound/BackGroundMusic.h"
+#include "game/util/GameTimer.h"
 
 namespace game {
 

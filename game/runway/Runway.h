@@ -9,9 +9,9 @@
 // a list and the votes it raises. Dressing the runway figure in the look
 // shown, the look panel's buttons and the glamduel view are added to the
 // same class elsewhere.
-#include "data/EnteredLook.h"
-#include "data/XmlDocument.h"
-#include "main/ScreenController.h"
+#include "game/data/EnteredLook.h"
+#include "rt/data/XmlDocument.h"
+#include "game/main/ScreenController.h"
 
 #include <cstdint>
 #include <memory>

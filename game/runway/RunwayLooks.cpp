@@ -2,18 +2,18 @@
 // the all-looks list loaded in chunks, the looks the player entered during
 // the run put in front of it, stepping through a list, and the vote counts
 // a successful vote raises.
-#include "runway/Runway.h"
+#include "game/runway/Runway.h"
 
-#include "avatar/AvatarController.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/avatar/AvatarController.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 #include <cctype>
 #include <charconv>

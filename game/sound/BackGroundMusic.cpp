@@ -1,13 +1,13 @@
-#include "sound/BackGroundMusic.h"
+#include "game/sound/BackGroundMusic.h"
 
-#include "core/Event.h"
-#include "core/Timer.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "sound/Sound.h"
-#include "sound/SoundChannel.h"
-#include "sound/SoundEffectManager.h"
-#include "util/Tracer.h"
+#include "rt/core/Event.h"
+#include "rt/core/Timer.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "rt/sound/Sound.h"
+#include "rt/sound/SoundChannel.h"
+#include "game/sound/SoundEffectManager.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

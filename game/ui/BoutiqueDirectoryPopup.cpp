@@ -2,14 +2,14 @@
 // global shop list that the art has a tile for, each opening its shop, and
 // the locks of the shops the player's level or mini level has not reached.
 // A lock is only shown: a locked shop still opens.
-#include "ui/Pop_Up.h"
+#include "game/ui/Pop_Up.h"
 
-#include "cities/CityManager.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "main/Neighbours.h"
-#include "ui/PopupControls.h"
-#include "util/Tracer.h"
+#include "game/cities/CityManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/PopupControls.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
-#include "ui/FloatingText.h"
+#include "game/ui/FloatingText.h"
 
-#include "display/DisplayObjectContainer.h"
-#include "display/Filters.h"
-#include "tween/Tweener.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/Filters.h"
+#include "rt/tween/Tweener.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // A label that rises 40 px and fades out over three seconds, centred on a
 // point, in the game font with a pink glow and a drop shadow; it removes
 // itself from its parent when the fade ends. The caller adds it to a layer.
-#include "display/TextField.h"
+#include "rt/display/TextField.h"
 
 #include <memory>
 #include <string>

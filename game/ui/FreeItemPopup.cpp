@@ -1,14 +1,14 @@
-#include "ui/FreeItemPopup.h"
+#include "game/ui/FreeItemPopup.h"
 
-#include "asset/AssetManager.h"
-#include "asset/AssetRequester.h"
-#include "data/DataManager.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/External.h"
-#include "main/MainViewController.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/asset/AssetManager.h"
+#include "game/asset/AssetRequester.h"
+#include "game/data/DataManager.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/External.h"
+#include "game/main/MainViewController.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 // the popup blocker, placed by its own registration. It has no close button:
 // it leaves by its accept button or when a section change empties the
 // popup layer. One for the run.
-#include "data/Item.h"
+#include "game/data/Item.h"
 
 #include <memory>
 #include <string>

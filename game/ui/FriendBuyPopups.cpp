@@ -2,21 +2,21 @@
 // of an item a friend asked for in a message ("friend_message_buy"), their
 // answers ("friend_buy_confirm", "friend_already_has"), and the notice of a
 // worn item that is not for sale ("birthday_dress").
-#include "ui/Pop_Up.h"
+#include "game/ui/Pop_Up.h"
 
-#include "art/Loader.h"
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Friend.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "display/Sprite.h"
-#include "main/MainViewController.h"
-#include "ui/ImageLoader.h"
-#include "ui/List.h"
-#include "ui/PopupControls.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "rt/art/Loader.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Friend.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "rt/display/Sprite.h"
+#include "game/main/MainViewController.h"
+#include "game/ui/ImageLoader.h"
+#include "rt/ui/List.h"
+#include "game/ui/PopupControls.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

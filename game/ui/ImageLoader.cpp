@@ -1,9 +1,9 @@
-#include "ui/ImageLoader.h"
+#include "game/ui/ImageLoader.h"
 
-#include "asset/AssetManager.h"
-#include "display/DisplayObjectContainer.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/asset/AssetManager.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // container's children. The container is held weakly: a picture that
 // arrives after its container has gone is dropped. A failed load leaves the
 // container as it was.
-#include "asset/AssetRequester.h"
+#include "game/asset/AssetRequester.h"
 
 #include <memory>
 #include <string>

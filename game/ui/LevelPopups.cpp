@@ -6,22 +6,22 @@
 // the second city); the points purchase raises the level at the next balance
 // report, the level popup of the new level opens, and its set-up carries the
 // wish out (level_up_pending_action).
-#include "ui/Pop_Up.h"
-#include "ui/PopupControls.h"
+#include "game/ui/Pop_Up.h"
+#include "game/ui/PopupControls.h"
 
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "display/DisplayObjectContainer.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "sound/SoundEffectManager.h"
-#include "ui/PelletFactory.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/sound/SoundEffectManager.h"
+#include "game/ui/PelletFactory.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "ui/LightScroller.h"
+#include "game/ui/LightScroller.h"
 
-#include "display/InputEvents.h"
-#include "display/Stage.h"
-#include "util/Tracer.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/Stage.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 

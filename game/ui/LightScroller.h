@@ -13,7 +13,7 @@
 //
 // The bar holds the clip, its owner and the stage weakly: a bar whose list
 // has gone does nothing.
-#include "display/Sprite.h"
+#include "rt/display/Sprite.h"
 
 #include <cstdint>
 #include <memory>

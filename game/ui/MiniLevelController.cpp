@@ -1,11 +1,11 @@
-#include "ui/MiniLevelController.h"
+#include "game/ui/MiniLevelController.h"
 
-#include "core/EventDispatcher.h"
-#include "main/Constants.h"
-#include "main/MainViewController.h"
-#include "sound/SoundEffectManager.h"
-#include "ui/PelletFactory.h"
-#include "util/Tracer.h"
+#include "rt/core/EventDispatcher.h"
+#include "game/main/Constants.h"
+#include "game/main/MainViewController.h"
+#include "game/sound/SoundEffectManager.h"
+#include "game/ui/PelletFactory.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 // A type without a symbol in the package is dropped with a trace line and
 // the next queued notice follows at once, so one bad type never holds the
 // others back.
-#include "core/EventDispatcher.h"
-#include "data/NotificationDO.h"
+#include "rt/core/EventDispatcher.h"
+#include "game/data/NotificationDO.h"
 
 #include <deque>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "ui/PelletController.h"
+#include "game/ui/PelletController.h"
 
-#include "display/DisplayObjectContainer.h"
-#include "display/MovieClip.h"
-#include "tween/Tweener.h"
-#include "util/GameTimer.h"
-#include "util/Util.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/MovieClip.h"
+#include "rt/tween/Tweener.h"
+#include "game/util/GameTimer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

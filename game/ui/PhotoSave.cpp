@@ -1,12 +1,12 @@
-#include "ui/PhotoSave.h"
+#include "game/ui/PhotoSave.h"
 
-#include "core/Loop.h"
-#include "device/Gallery.h"
-#include "display/BitmapData.h"
-#include "fs/Files.h"
-#include "fs/SaveDialog.h"
-#include "main/Services.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "rt/device/Gallery.h"
+#include "rt/display/BitmapData.h"
+#include "rt/fs/Files.h"
+#include "rt/fs/SaveDialog.h"
+#include "game/main/Services.h"
+#include "game/util/Tracer.h"
 
 #include <cmath>
 

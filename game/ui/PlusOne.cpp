@@ -1,10 +1,10 @@
-#include "ui/PlusOne.h"
+#include "game/ui/PlusOne.h"
 
-#include "core/Event.h"
-#include "display/DisplayObjectContainer.h"
-#include "main/MainViewController.h"
-#include "sound/SoundEffectManager.h"
-#include "tween/Tweener.h"
+#include "rt/core/Event.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "game/main/MainViewController.h"
+#include "game/sound/SoundEffectManager.h"
+#include "rt/tween/Tweener.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small plus-one badge: once on the stage it rises 20 px and fades out
 // over a second with the coin-drop sound, then removes itself.
-#include "display/Sprite.h"
+#include "rt/display/Sprite.h"
 
 #include <memory>
 

@@ -16,7 +16,7 @@
 // after the last try the waiting requests are dropped, the preloader goes
 // and the player reads why (MainViewController::show_load_error). The next
 // request starts a new round.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <any>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "ui/PopupControls.h"
+#include "game/ui/PopupControls.h"
 
-#include "art/Loader.h"
-#include "asset/ArtFetch.h"
-#include "core/Event.h"
-#include "core/Loop.h"
-#include "util/Tracer.h"
+#include "rt/art/Loader.h"
+#include "game/asset/ArtFetch.h"
+#include "rt/core/Event.h"
+#include "rt/core/Loop.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 // find a text field or a container by name, show or hide a child, make a
 // child a button that acts only while its popup is still on screen, and
 // load a picture for it.
-#include "display/DisplayObjectContainer.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
 
 #include <cstdint>
 #include <functional>

@@ -16,7 +16,7 @@
 // starts a further load; the first load to arrive shows what is waiting. A
 // package that does not load is only traced, and its request stays
 // unshown until another tip is asked for.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <any>
 #include <functional>

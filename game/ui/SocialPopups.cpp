@@ -1,11 +1,11 @@
-#include "ui/SocialPopups.h"
+#include "game/ui/SocialPopups.h"
 
-#include "data/DataManager.h"
-#include "display/MovieClip.h"
-#include "main/Neighbours.h"
-#include "ui/PopupControls.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/PopupControls.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 #include <functional>
 #include <string>

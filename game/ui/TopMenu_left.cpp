@@ -1,16 +1,16 @@
-#include "ui/TopMenu_left.h"
+#include "game/ui/TopMenu_left.h"
 
-#include "asset/AssetManager.h"
-#include "cities/CityNewYork.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "runway/Runway.h"
-#include "user_boutique/ReDerezira.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/asset/AssetManager.h"
+#include "game/cities/CityNewYork.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/runway/Runway.h"
+#include "game/user_boutique/ReDerezira.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 namespace game {
 

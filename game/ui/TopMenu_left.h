@@ -3,8 +3,8 @@
 // destinations: the city, the dressing room, the runway and the player's
 // boutique. The button of the section on show is marked selected and cannot
 // be pressed again. One for the run; its art comes from the art cache.
-#include "asset/AssetRequester.h"
-#include "core/EventDispatcher.h"
+#include "game/asset/AssetRequester.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 // sound toggle. It also fetches and holds the contest clock (the weekly
 // contest id and challenge text, and the expiry times that start the
 // one-second countdown). One for the run; its art comes from the art cache.
-#include "asset/AssetRequester.h"
-#include "core/EventDispatcher.h"
+#include "game/asset/AssetRequester.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <memory>
 #include <optional>

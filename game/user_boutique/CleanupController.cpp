@@ -1,6 +1,6 @@
-#include "user_boutique/CleanupController.h"
+#include "game/user_boutique/CleanupController.h"
 
-#include "main/Constants.h"
+#include "game/main/Constants.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
-#include "user_boutique/DecorManager.h"
+#include "game/user_boutique/DecorManager.h"
 
-#include "core/Event.h"
-#include "data/Decor.h"
-#include "data/DecorCategories.h"
-#include "display/MovieClip.h"
-#include "main/MainViewController.h"
-#include "user_boutique/DecorViewController.h"
-#include "util/Tracer.h"
+#include "rt/core/Event.h"
+#include "game/data/Decor.h"
+#include "game/data/DecorCategories.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/MainViewController.h"
+#include "game/user_boutique/DecorViewController.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // preloader while their art loads. Selecting, dragging, stacking, placing
 // and the floor's models come with the editor's own work; until then the
 // snapshot hooks have no selection to take away.
-#include "data/UserBoutique.h"
+#include "game/data/UserBoutique.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "user_boutique/DecorViewController.h"
+#include "game/user_boutique/DecorViewController.h"
 
-#include "asset/AssetManager.h"
-#include "core/Event.h"
-#include "data/Decor.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "user_boutique/DecorManager.h"
-#include "util/Tracer.h"
+#include "game/asset/AssetManager.h"
+#include "rt/core/Event.h"
+#include "game/data/Decor.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/user_boutique/DecorManager.h"
+#include "game/util/Tracer.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 // "EVENT_DECOR_LOADED" is sent on the view when the art is set up, and also
 // when it could not be loaded (then the view shows nothing), so that no
 // one waits for it. Art arriving after the view is gone reaches nobody.
-#include "data/UserDecor.h"
-#include "user_boutique/UserBoutiqueObjectViewController.h"
+#include "game/data/UserDecor.h"
+#include "game/user_boutique/UserBoutiqueObjectViewController.h"
 
 #include <memory>
 #include <string>

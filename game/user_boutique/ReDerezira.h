@@ -14,7 +14,7 @@
 // A-List directory panel, the first-time tips and the like button come
 // with their own screens; where this screen reaches them it writes a
 // trace line.
-#include "user_boutique/UserBoutiqueController.h"
+#include "game/user_boutique/UserBoutiqueController.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "user_boutique/UserBoutiqueController.h"
+#include "game/user_boutique/UserBoutiqueController.h"
 
-#include "display/BitmapData.h"
-#include "display/DisplayObjectContainer.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "util/Tracer.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/util/Tracer.h"
 
 #include <vector>
 

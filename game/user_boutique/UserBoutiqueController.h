@@ -11,8 +11,8 @@
 // is black where nothing is drawn, with the room's controls and tips hidden
 // meanwhile; each hidden element, the room's place and scale and any
 // selection come back as they were.
-#include "data/UserBoutique.h"
-#include "main/ScreenController.h"
+#include "game/data/UserBoutique.h"
+#include "game/main/ScreenController.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "user_boutique/UserBoutiqueObjectViewController.h"
+#include "game/user_boutique/UserBoutiqueObjectViewController.h"
 
 #include <cmath>
 

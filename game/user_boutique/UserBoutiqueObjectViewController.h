@@ -6,8 +6,8 @@
 //
 // This build shows placed things; selecting, dragging and scaling them
 // come with the room editor's own work.
-#include "data/TransformableObject.h"
-#include "display/Sprite.h"
+#include "game/data/TransformableObject.h"
+#include "rt/display/Sprite.h"
 
 #include <memory>
 

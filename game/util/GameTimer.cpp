@@ -1,12 +1,12 @@
-#include "util/GameTimer.h"
+#include "game/util/GameTimer.h"
 
-#include "core/Loop.h"
-#include "core/Timer.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "rt/core/Timer.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // The countdown reads the clock on every second instead of counting ticks,
 // so after the program was suspended it shows the true time left at once,
 // and the week ends exactly once, even when the suspension passed its end.
-#include "core/EventDispatcher.h"
+#include "rt/core/EventDispatcher.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "util/Tracer.h"
+#include "game/util/Tracer.h"
 
-#include "data/FormFields.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
+#include "rt/data/FormFields.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 // startX, startY, tip, tooltip, tooltip_index, tooltipN) lives in its
 // property bag. Listeners hold the objects they act on weakly, so a button
 // or a tip never keeps itself alive through its own listeners.
-#include "display/DisplayObjectContainer.h"
-#include "display/Geom.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/Geom.h"
 
 #include <functional>
 #include <map>

@@ -3,9 +3,9 @@
 // clip through its frames and draws every instance through the renderer, so
 // that what validation lets through is exercised by the timeline and the
 // drawing code as well.
-#include "art/ArtPackage.h"
-#include "display/MovieClip.h"
-#include "render/Renderer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/display/MovieClip.h"
+#include "rt/render/Renderer.h"
 
 #include <cairo.h>
 

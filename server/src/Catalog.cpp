@@ -1,4 +1,4 @@
-#include "Catalog.h"
+#include "server/src/Catalog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "server/src/Clock.h"
 
 #include <chrono>
 

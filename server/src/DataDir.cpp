@@ -1,4 +1,4 @@
-#include "DataDir.h"
+#include "server/src/DataDir.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "Faults.h"
+#include "server/src/Faults.h"
 
-#include "Fields.h"
+#include "server/src/Fields.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "Fields.h"
+#include "server/src/Fields.h"
 
-#include "Utf8.h"
+#include "server/src/Utf8.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "GameSettings.h"
+#include "server/src/GameSettings.h"
 
 #include <nlohmann/json.hpp>
 

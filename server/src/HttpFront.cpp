@@ -1,4 +1,4 @@
-#include "HttpFront.h"
+#include "server/src/HttpFront.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "Identity.h"
+#include "server/src/Identity.h"
 
-#include "Database.h"
-#include "Fields.h"
-#include "Reply.h"
-#include "ScriptTable.h"
-#include "ServerConfig.h"
+#include "server/src/Database.h"
+#include "server/src/Fields.h"
+#include "server/src/Reply.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/ServerConfig.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

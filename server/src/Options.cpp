@@ -1,7 +1,7 @@
-#include "Options.h"
+#include "server/src/Options.h"
 
-#include "DataDir.h"
-#include "GameSettings.h"
+#include "server/src/DataDir.h"
+#include "server/src/GameSettings.h"
 
 #include <CLI/CLI.hpp>
 

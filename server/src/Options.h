@@ -1,7 +1,7 @@
 #pragma once
 // The command line of stylvane-server.
 
-#include "ServerConfig.h"
+#include "server/src/ServerConfig.h"
 
 #include <string>
 

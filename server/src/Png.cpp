@@ -1,4 +1,4 @@
-#include "Png.h"
+#include "server/src/Png.h"
 
 #include <array>
 #include <string_view>

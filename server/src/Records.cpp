@@ -1,6 +1,6 @@
-#include "Records.h"
+#include "server/src/Records.h"
 
-#include "Fields.h"
+#include "server/src/Fields.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 // The wire forms of the shared records: items, decor, looks, messages.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Reply.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Reply.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Reply.h"
+#include "server/src/Reply.h"
 
-#include "Utf8.h"
+#include "server/src/Utf8.h"
 
 namespace svs {
 

@@ -1,8 +1,8 @@
-#include "Rules.h"
+#include "server/src/Rules.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "Reply.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Reply.h"
 
 #include <algorithm>
 #include <vector>

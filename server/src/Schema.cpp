@@ -1,6 +1,6 @@
-#include "Schema.h"
+#include "server/src/Schema.h"
 
-#include "Database.h"
+#include "server/src/Database.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ScriptTable.h"
+#include "server/src/ScriptTable.h"
 
 #include <httplib.h>
 

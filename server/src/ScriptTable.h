@@ -2,8 +2,8 @@
 // The table of game scripts: where each one lives, its reply form and its
 // handler.
 
-#include "Fields.h"
-#include "Reply.h"
+#include "server/src/Fields.h"
+#include "server/src/Reply.h"
 
 #include <cstdint>
 #include <functional>

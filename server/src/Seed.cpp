@@ -1,11 +1,11 @@
-#include "Seed.h"
+#include "server/src/Seed.h"
 
-#include "Catalog.h"
-#include "Clock.h"
-#include "Database.h"
-#include "Png.h"
-#include "Records.h"
-#include "Rules.h"
+#include "server/src/Catalog.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Png.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
 
 namespace svs {
 

@@ -1,16 +1,16 @@
-#include "Server.h"
+#include "server/src/Server.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "Faults.h"
-#include "Fields.h"
-#include "HttpFront.h"
-#include "Identity.h"
-#include "Rules.h"
-#include "Schema.h"
-#include "ScriptTable.h"
-#include "Seed.h"
-#include "StoredText.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Faults.h"
+#include "server/src/Fields.h"
+#include "server/src/HttpFront.h"
+#include "server/src/Identity.h"
+#include "server/src/Rules.h"
+#include "server/src/Schema.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/Seed.h"
+#include "server/src/StoredText.h"
 
 #include <httplib.h>
 

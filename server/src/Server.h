@@ -2,7 +2,7 @@
 // The local game and resource server: the game scripts, the resource files
 // and the pictures players upload, over HTTP, with its state in SQLite.
 
-#include "ServerConfig.h"
+#include "server/src/ServerConfig.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "StoredText.h"
+#include "server/src/StoredText.h"
 
-#include "Database.h"
-#include "Utf8.h"
+#include "server/src/Database.h"
+#include "server/src/Utf8.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "server/src/Utf8.h"
 
 namespace svs {
 

@@ -1,7 +1,7 @@
 // stylvane-server: answers the game's scripts and serves its resources.
 
-#include "Options.h"
-#include "Server.h"
+#include "server/src/Options.h"
+#include "server/src/Server.h"
 
 #include <csignal>
 #include <cstdio>

@@ -5,7 +5,7 @@
 //
 // Usage: stylvane-server-art <output folder>
 
-#include "Catalog.h"
+#include "server/src/Catalog.h"
 
 #include <nlohmann/json.hpp>
 #include <png.h>

@@ -1,6 +1,6 @@
 // The stylvane executable run for real: headless shots of the demo art,
 // scenario steps that fail, and the window under Xvfb against the headless picture.
-#include "display/BitmapData.h"
+#include "rt/display/BitmapData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Options.h"
-#include "Platform.h"
-#include "Window.h"
+#include "app/Options.h"
+#include "app/Platform.h"
+#include "app/Window.h"
 
-#include "support/TestHttpServer.h"
-#include "art/Loader.h"
-#include "display/BitmapData.h"
-#include "net/HttpClient.h"
+#include "tests/support/TestHttpServer.h"
+#include "rt/art/Loader.h"
+#include "rt/display/BitmapData.h"
+#include "rt/net/HttpClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A timeline sound that plays nothing and records what reaches it, as a
 // sound hook or player hands it to a clip.
-#include "display/TimelineSound.h"
+#include "rt/display/TimelineSound.h"
 
 #include <string>
 

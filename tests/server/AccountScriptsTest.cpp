@@ -1,7 +1,7 @@
 // Start-up and account scripts over HTTP.
 
-#include "Database.h"
-#include "TestServer.h"
+#include "server/src/Database.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 namespace {

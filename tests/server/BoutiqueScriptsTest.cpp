@@ -1,6 +1,6 @@
 // Player boutiques: layouts, floors, decor, models, launch, visits.
 
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 namespace {

@@ -1,13 +1,13 @@
 // The building blocks: field checks, fault specs, transactions, migrations
 // and the money rules.
 
-#include "Database.h"
-#include "Faults.h"
-#include "Fields.h"
-#include "Reply.h"
-#include "Rules.h"
-#include "Schema.h"
-#include "Utf8.h"
+#include "server/src/Database.h"
+#include "server/src/Faults.h"
+#include "server/src/Fields.h"
+#include "server/src/Reply.h"
+#include "server/src/Rules.h"
+#include "server/src/Schema.h"
+#include "server/src/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Glamduels: creating, judging, and the practice duel.
 
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 #include <regex>
 

@@ -3,8 +3,8 @@
 // must add up exactly, no request may fail for a busy database, and the
 // latencies are reported.
 
-#include "Catalog.h"
-#include "TestServer.h"
+#include "server/src/Catalog.h"
+#include "tests/server/TestServer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The runway: pictures, contest entries, votes, look lists, the best-dressed
 // check, the contestant bar and the saved look.
 
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 #include <regex>
 

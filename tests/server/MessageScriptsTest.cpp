@@ -1,9 +1,9 @@
 // The message center: messages, gifts, greetings, buying for a friend, the
 // free items and the daily gifts.
 
-#include "Database.h"
-#include "Rules.h"
-#include "TestServer.h"
+#include "server/src/Database.h"
+#include "server/src/Rules.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 namespace {

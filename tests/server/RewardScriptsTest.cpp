@@ -1,8 +1,8 @@
 // Credits, experience, the Fast Pass, the like reward, tracked events,
 // developer alerts and albums.
 
-#include "Database.h"
-#include "TestServer.h"
+#include "server/src/Database.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 namespace {

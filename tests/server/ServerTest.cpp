@@ -1,12 +1,12 @@
 // The server as a whole: faults on demand, resource files, hostile fields,
 // a kept database, the executable and its command line, the request log.
 
-#include "Database.h"
-#include "ScriptTable.h"
-#include "GameSettings.h"
-#include "StoredText.h"
-#include "Utf8.h"
-#include "TestServer.h"
+#include "server/src/Database.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/GameSettings.h"
+#include "server/src/StoredText.h"
+#include "server/src/Utf8.h"
+#include "tests/server/TestServer.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
 // Cities, shops, catalogs, the contest clock and purchases.
 
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 #include <regex>
 #include <set>

@@ -1,6 +1,6 @@
 // The A-List and the weekly teams.
 
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 namespace {

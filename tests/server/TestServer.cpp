@@ -1,4 +1,4 @@
-#include "TestServer.h"
+#include "tests/server/TestServer.h"
 
 namespace svs::test {
 

@@ -2,9 +2,9 @@
 // A server started in-process on a free loopback port, with a manual clock
 // and a private in-memory database, plus small request helpers.
 
-#include "Clock.h"
-#include "Identity.h"
-#include "Server.h"
+#include "server/src/Clock.h"
+#include "server/src/Identity.h"
+#include "server/src/Server.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
-#include "support/LoopWaits.h"
+#include "tests/support/LoopWaits.h"
 
-#include "core/Loop.h"
-#include "net/HttpClient.h"
+#include "rt/core/Loop.h"
+#include "rt/net/HttpClient.h"
 
 #include <chrono>
 

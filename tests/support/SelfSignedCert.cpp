@@ -1,4 +1,4 @@
-#include "support/SelfSignedCert.h"
+#include "tests/support/SelfSignedCert.h"
 
 #include <openssl/x509v3.h>
 

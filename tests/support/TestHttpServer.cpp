@@ -1,4 +1,4 @@
-#include "support/TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <httplib.h>
 

@@ -3,7 +3,7 @@
 // self-signed certificate that no client trusts. Every path answers 200
 // "secret"; handled() counts requests that got through, which a client that
 // checks certificates never makes.
-#include "support/SelfSignedCert.h"
+#include "tests/support/SelfSignedCert.h"
 
 #include <atomic>
 #include <memory>

@@ -2,15 +2,15 @@
 // heartbeat, sign-up and upgrade, the start-up data, balances, friends, the
 // team list and the free offer item.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
-#include "ServerConfig.h"
-#include "Shared.h"
-#include "Utf8.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/ServerConfig.h"
+#include "server/src/scripts/Shared.h"
+#include "server/src/Utf8.h"
 
 namespace svs {
 

@@ -1,12 +1,12 @@
 // Player boutiques: layouts floor by floor, floors, decor placement, the
 // boutique models, launching, visits and earnings.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 // The glamduel: head-to-head judging of two entered looks, and the practice
 // duel of a first-time player.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
 
 namespace svs {
 

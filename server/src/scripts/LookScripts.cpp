@@ -1,13 +1,13 @@
 // The runway: look lists, contest entry with its picture upload, votes, the
 // best-dressed check, the contestant bar and the saved default look.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
-#include "ServerConfig.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/ServerConfig.h"
 
 #include <algorithm>
 

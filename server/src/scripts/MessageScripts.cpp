@@ -1,13 +1,13 @@
 // The message center: messages, gifts between players, greetings, buying
 // for a friend, the free item of the day and the daily gift list.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
-#include "Shared.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
+#include "server/src/scripts/Shared.h"
 
 namespace svs {
 

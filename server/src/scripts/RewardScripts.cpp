@@ -1,10 +1,10 @@
 // Rewards, the Fast Pass, tracked events, the developer alert and albums.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Rules.h"
-#include "ScriptTable.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
 
 namespace svs {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by several script groups.
 
-#include "Records.h"
+#include "server/src/Records.h"
 
 #include <cstdint>
 #include <optional>

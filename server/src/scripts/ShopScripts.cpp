@@ -1,12 +1,12 @@
 // Cities, shops and catalogs, the contest clock, and the player's own
 // purchases of items and decor.
 
-#include "Clock.h"
-#include "Database.h"
-#include "Identity.h"
-#include "Records.h"
-#include "Rules.h"
-#include "ScriptTable.h"
+#include "server/src/Clock.h"
+#include "server/src/Database.h"
+#include "server/src/Identity.h"
+#include "server/src/Records.h"
+#include "server/src/Rules.h"
+#include "server/src/ScriptTable.h"
 
 #include <cmath>
 

@@ -2,14 +2,14 @@
 // the symbols, named children, frames and labels that the code asks of it.
 // Reads the packages as built into the program's art folder, under the file
 // names the code builds from Constants.
-#include "art/ArtPackage.h"
-#include "display/DisplayObjectContainer.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "core/Event.h"
-#include "main/Constants.h"
-#include "render/FontRegistry.h"
-#include "render/Fonts.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "rt/core/Event.h"
+#include "game/main/Constants.h"
+#include "rt/render/FontRegistry.h"
+#include "rt/render/Fonts.h"
 
 #include <gtest/gtest.h>
 

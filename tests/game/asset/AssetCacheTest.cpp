@@ -2,19 +2,19 @@
 // load per address, requesters served in order with their own instances,
 // cached answers inside the call, five slots, re-entrant requests, failing
 // call-backs and failed loads, and the places art may come from.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "tests/game/common/ArtFolder.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "asset/AssetLoader.h"
-#include "asset/AssetManager.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "main/Constants.h"
-#include "main/Services.h"
-#include "ui/ImageLoader.h"
-#include "util/Tracer.h"
+#include "game/asset/AssetLoader.h"
+#include "game/asset/AssetManager.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/main/Constants.h"
+#include "game/main/Services.h"
+#include "game/ui/ImageLoader.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The avatar art contract: the category table, and the stand-in package
 // built with the program, checked as the code will use it.
-#include "FigureFixture.h"
+#include "tests/game/avatar/FigureFixture.h"
 
-#include "art/ArtPackage.h"
-#include "asset/AssetManager.h"
-#include "avatar/AvatarConstants.h"
-#include "boutique/BoutiqueModel.h"
-#include "main/Services.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "game/asset/AssetManager.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/boutique/BoutiqueModel.h"
+#include "game/main/Services.h"
+#include "game/util/Tracer.h"
 
 #include <fstream>
 #include <set>

@@ -1,13 +1,13 @@
 // The dress-up figure: the worn list, batches and their fade, pets, taps,
 // and art that arrives late, out of order, broken or from elsewhere.
-#include "FigureFixture.h"
-#include "TestItems.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/avatar/TestItems.h"
 
-#include "avatar/DressingRoom.h"
-#include "display/InputEvents.h"
-#include "ui/Tooltip.h"
-#include "util/Tracer.h"
-#include "util/Util.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/display/InputEvents.h"
+#include "rt/ui/Tooltip.h"
+#include "game/util/Tracer.h"
+#include "game/util/Util.h"
 
 #include <algorithm>
 

@@ -3,15 +3,15 @@
 // glamduel), leashed dogs, catalog looks replacing one another, and
 // displays that always end once: with no items, with a failed load, and
 // with an earlier look's art arriving late.
-#include "StagedFigure.h"
+#include "tests/game/avatar/StagedFigure.h"
 
-#include "art/ArtPackage.h"
-#include "data/UserData.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "runway/Runway.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "game/data/UserData.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/runway/Runway.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 #include <fstream>
 #include <iterator>

@@ -3,10 +3,10 @@
 // skin 3 starts the game; a dressing-room figure wears that look as the
 // server's art draws it, a still model of the look draws the same, a tap
 // takes the gown off, and the saved look sent afterwards lacks it.
-#include "LiveFigureFixture.h"
+#include "tests/game/avatar/LiveFigureFixture.h"
 
-#include "avatar/DressingRoom.h"
-#include "avatar/ModelWrapper.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/avatar/ModelWrapper.h"
 
 using game::AvatarController;
 using game::DressingRoom;

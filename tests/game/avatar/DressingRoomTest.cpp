@@ -1,9 +1,9 @@
 // The dressing room's closet store and saved look.
-#include "avatar/DressingRoom.h"
-#include "TestItems.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Settings.h"
+#include "game/avatar/DressingRoom.h"
+#include "tests/game/avatar/TestItems.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,17 +5,17 @@
 // the call), and item art
 // answered from memory by a fetcher that answers at once or holds the
 // answers until the test releases them, in any order.
-#include "art/Loader.h"
-#include "avatar/AvatarConstants.h"
-#include "avatar/AvatarController.h"
-#include "core/Loop.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/Stage.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
+#include "rt/art/Loader.h"
+#include "game/avatar/AvatarConstants.h"
+#include "game/avatar/AvatarController.h"
+#include "rt/core/Loop.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Stage.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,11 +2,11 @@
 // thirty set, show and restore operations on their clips, colour clips that
 // come with a new style frame (at once, a frame late, or never), the hair's
 // tap by mode, and an item's art tried on and taken back.
-#include "StagedFigure.h"
+#include "tests/game/avatar/StagedFigure.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/JsonValue.h"
-#include "util/Tracer.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/data/JsonValue.h"
+#include "game/util/Tracer.h"
 
 using game::AvatarController;
 using game::Styles;

@@ -3,19 +3,19 @@
 // on a fresh seeded database (which a test may change before the server
 // starts again), a loop on a manual clock with the program's HTTP client,
 // a stage, and item art fetched over that client from the server.
-#include "FigureFixture.h"
-#include "state/ServerProcess.h"
-#include "state/SqliteFile.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/state/ServerProcess.h"
+#include "tests/game/state/SqliteFile.h"
 
-#include "common/ScratchFolder.h"
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
-#include "support/LoopWaits.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "game/data/DataManager.h"
+#include "game/data/StartupData.h"
+#include "game/data/UserData.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
+#include "tests/support/LoopWaits.h"
 
 namespace figuretest {
 

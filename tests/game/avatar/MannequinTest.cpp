@@ -1,10 +1,10 @@
 // The shop mannequin and the still model drawn through it.
-#include "FigureFixture.h"
-#include "TestItems.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/avatar/TestItems.h"
 
-#include "avatar/ModelWrapper.h"
-#include "boutique/BoutiqueModel.h"
-#include "data/JsonValue.h"
+#include "game/avatar/ModelWrapper.h"
+#include "game/boutique/BoutiqueModel.h"
+#include "rt/data/JsonValue.h"
 
 using game::BoutiqueModel;
 using game::BoutiqueModelDataObject;

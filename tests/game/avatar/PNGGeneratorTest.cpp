@@ -1,11 +1,11 @@
 // The look picture: drawn at the figure's natural size whatever zoom and
 // mask it is shown with, cut at 200 by 400 on a transparent ground, and the
 // figure left exactly as it was found.
-#include "FigureFixture.h"
-#include "TestItems.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/avatar/TestItems.h"
 
-#include "avatar/PNGGenerator.h"
-#include "display/Sprite.h"
+#include "game/avatar/PNGGenerator.h"
+#include "rt/display/Sprite.h"
 
 using game::AvatarController;
 using game::PNGGenerator;

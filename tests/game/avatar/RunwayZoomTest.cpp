@@ -1,7 +1,7 @@
 // The runway figure's zoom, worked by hand from x 473.5, y 100 and a
 // mirrored figure (scale x -1): five steps of 0.3 in scale, 26 in x and 5
 // in y, reversals that retrace the steps made, and reset_zoom at any point.
-#include "StagedFigure.h"
+#include "tests/game/avatar/StagedFigure.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // Sending the saved look: when it goes, and what it carries.
-#include "avatar/DressingRoom.h"
-#include "TestItems.h"
-#include "common/GameFixture.h"
-#include "data/DataManager.h"
-#include "main/Constants.h"
-#include "main/Main.h"
+#include "game/avatar/DressingRoom.h"
+#include "tests/game/avatar/TestItems.h"
+#include "tests/game/common/GameFixture.h"
+#include "game/data/DataManager.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
 
 using game::DressingRoom;
 using game::Item;

@@ -4,12 +4,12 @@
 // server; nothing of the gown, the purse or the hat stays, a tap on the
 // dress starts its purchase, and a look whose reply comes after the player
 // has left the shop is never put on.
-#include "LiveFigureFixture.h"
+#include "tests/game/avatar/LiveFigureFixture.h"
 
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 using game::AvatarController;
 using gametest::SqliteFile;

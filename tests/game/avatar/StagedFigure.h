@@ -1,10 +1,10 @@
 #pragma once
 // A figure of its own with its avatar clip on the stage at (0, 0), its
 // events recorded, and item art in plain colours answered from memory.
-#include "FigureFixture.h"
-#include "TestItems.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/avatar/TestItems.h"
 
-#include "display/InputEvents.h"
+#include "rt/display/InputEvents.h"
 
 #include <algorithm>
 

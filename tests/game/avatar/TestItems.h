@@ -1,6 +1,6 @@
 #pragma once
 // Item records as the closet and the saved look hold them.
-#include "data/Item.h"
+#include "game/data/Item.h"
 
 #include <cstdint>
 #include <memory>

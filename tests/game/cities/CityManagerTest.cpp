@@ -1,10 +1,10 @@
 // The city list: the server's own list, then hand-made lists for the rules
 // of order, shared shops, levels and the dropped gift store.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "cities/CityManager.h"
-#include "data/LooseRead.h"
-#include "data/ReplyForm.h"
+#include "game/cities/CityManager.h"
+#include "game/data/LooseRead.h"
+#include "game/data/ReplyForm.h"
 
 #include <gtest/gtest.h>
 

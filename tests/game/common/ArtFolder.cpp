@@ -1,6 +1,6 @@
-#include "common/ArtFolder.h"
+#include "tests/game/common/ArtFolder.h"
 
-#include "display/BitmapData.h"
+#include "rt/display/BitmapData.h"
 
 namespace gametest {
 

@@ -2,7 +2,7 @@
 // Small art packages and pictures written by a test: a scratch art folder
 // handed to the game as the program's art folder, and the bytes of a
 // package or a PNG for a test server to serve.
-#include "common/ScratchFolder.h"
+#include "tests/game/common/ScratchFolder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "common/ClientRun.h"
+#include "tests/game/common/ClientRun.h"
 
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "util/Tracer.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // settings, start screen and the built art, and a driver for scenario
 // steps. A new ClientRun on the same storage folder and server is the next
 // start of the program on the same device.
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/Main.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/main/Main.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,12 +1,12 @@
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "core/Loop.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
-#include "net/HttpClient.h"
-#include "support/LoopWaits.h"
+#include "rt/core/Loop.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
+#include "rt/net/HttpClient.h"
+#include "tests/support/LoopWaits.h"
 
 namespace gametest {
 

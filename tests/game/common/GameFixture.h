@@ -2,9 +2,9 @@
 // A test of game code against a loopback HTTP server: a fresh game state, a
 // loop on a manual clock with its HTTP client, a scratch storage folder, and
 // the settings pointing every host at the server.
-#include "common/ScratchFolder.h"
-#include "core/Loop.h"
-#include "support/TestHttpServer.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "rt/core/Loop.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/LocalServer.h"
+#include "tests/game/common/LocalServer.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "common/ProgramRun.h"
+#include "tests/game/common/ProgramRun.h"
 
 #include <chrono>
 #include <csignal>

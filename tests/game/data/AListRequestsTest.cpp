@@ -2,15 +2,15 @@
 // and what each answer leaves behind (the player's A-List and team, the
 // callbacks, popups and alerts, the rewards waiting for the balance report),
 // then the addition bought over the free limit.
-#include "data/PlayerRequestsFixture.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
 
-#include "data/DataManager.h"
-#include "data/Team.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/data/DataManager.h"
+#include "game/data/Team.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 #include <functional>
 #include <map>

@@ -1,18 +1,18 @@
 // The boutique requests against a loopback server: what each posts, and
 // what each of its replies leaves in the player's state, the records and
 // the alerts. Alerts that name an id or a floor name the one sent.
-#include "data/PlayerRequestsFixture.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/UserBoutique.h"
-#include "data/UserData.h"
-#include "display/BitmapData.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/UserBoutique.h"
+#include "game/data/UserData.h"
+#include "rt/display/BitmapData.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 #include <cmath>
 #include <functional>

@@ -3,15 +3,15 @@
 // list from the catalog host, the items of a shop look only while the
 // player is still in the shop and its receiver lives, and the category
 // requests' fail callbacks.
-#include "common/GameFixture.h"
-#include "data/SeededServer.h"
+#include "tests/game/common/GameFixture.h"
+#include "tests/game/data/SeededServer.h"
 
-#include "cities/BoutiqueDataObject.h"
-#include "data/DataManager.h"
-#include "data/ReplyForm.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Settings.h"
+#include "game/cities/BoutiqueDataObject.h"
+#include "game/data/DataManager.h"
+#include "game/data/ReplyForm.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Settings.h"
 
 #include <httplib.h>
 

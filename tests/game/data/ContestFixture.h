@@ -4,21 +4,21 @@
 // player state, a contest id, alerts collected, the popups that open
 // recorded by key, and figures dressed by hand (their worn list filled
 // directly, no avatar art) whose look picture is a stand-in.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "art/ArtPackage.h"
-#include "avatar/AvatarController.h"
-#include "data/DataManager.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "runway/GlamduelController.h"
-#include "runway/Runway.h"
-#include "ui/Pop_Up.h"
-#include "ui/TopMenu_right.h"
+#include "rt/art/ArtPackage.h"
+#include "game/avatar/AvatarController.h"
+#include "game/data/DataManager.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/runway/GlamduelController.h"
+#include "game/runway/Runway.h"
+#include "game/ui/Pop_Up.h"
+#include "game/ui/TopMenu_right.h"
 
 #include <memory>
 #include <string>

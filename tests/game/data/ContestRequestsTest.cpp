@@ -2,11 +2,11 @@
 // tries, what the entry sends, each answer of the entry script, the entered
 // look kept as it was submitted, a bought entry; votes and a bought vote;
 // the best-dressed check; the daily over-limit flags.
-#include "data/ContestFixture.h"
+#include "tests/game/data/ContestFixture.h"
 
-#include "data/Errors.h"
-#include "events/Tracker.h"
-#include "util/GameTimer.h"
+#include "game/data/Errors.h"
+#include "game/events/Tracker.h"
+#include "game/util/GameTimer.h"
 
 using game::Pop_Up;
 

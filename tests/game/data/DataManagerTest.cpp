@@ -1,11 +1,11 @@
-#include "data/DataManager.h"
+#include "game/data/DataManager.h"
 
-#include "common/GameFixture.h"
-#include "data/SignUpProfile.h"
-#include "data/StartupData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "util/Tracer.h"
+#include "tests/game/common/GameFixture.h"
+#include "game/data/SignUpProfile.h"
+#include "game/data/StartupData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/util/Tracer.h"
 
 using game::Constants;
 using game::DataManager;

@@ -1,9 +1,9 @@
 // The look lists against a loopback server: what each request sends, which
 // replies reach the runway, the error texts, lists dropped after the player
 // left the runway, and lists that never come.
-#include "data/ContestFixture.h"
+#include "tests/game/data/ContestFixture.h"
 
-#include "data/XmlDocument.h"
+#include "rt/data/XmlDocument.h"
 
 using game::Runway;
 

@@ -2,15 +2,15 @@
 // and for each reply (success, a refusal, a reply naming another article, a
 // body that is no envelope, an HTTP error) what reaches the player's
 // belongings, the callbacks and the alerts.
-#include "data/PlayerRequestsFixture.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
 
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Item.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "data/UserDecor.h"
-#include "messages/MessageCenter.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Item.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "game/data/UserDecor.h"
+#include "game/messages/MessageCenter.h"
 
 #include <optional>
 

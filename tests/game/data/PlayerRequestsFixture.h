@@ -3,14 +3,14 @@
 // loopback server: a fresh request client, player state and popup manager;
 // cash pellets and alerts are collected, popups asked for are read from
 // the popup manager's queue (no popups package is loaded).
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 #include <memory>
 #include <string>

@@ -1,18 +1,18 @@
 // Buying items and decor against a loopback server: the price check on the
 // shown balance, what is posted, each form of reply, a double tap, and the
 // closet and decor inventory afterwards.
-#include "data/PlayerRequestsFixture.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Errors.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Errors.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 using game::Constants;
 using game::DataManager;

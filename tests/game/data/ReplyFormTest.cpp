@@ -1,6 +1,6 @@
-#include "data/ReplyForm.h"
+#include "game/data/ReplyForm.h"
 
-#include "data/Errors.h"
+#include "game/data/Errors.h"
 
 #include <gtest/gtest.h>
 

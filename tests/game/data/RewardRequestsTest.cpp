@@ -1,14 +1,14 @@
 // The balance, reward and Fast Pass requests against a loopback server:
 // what each posts, and what each reply leaves in the player's state.
-#include "data/PlayerRequestsFixture.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
 
-#include "data/DataManager.h"
-#include "data/Errors.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/data/DataManager.h"
+#include "game/data/Errors.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 using game::Constants;
 using game::DataManager;

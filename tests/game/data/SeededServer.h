@@ -1,7 +1,7 @@
 #pragma once
 // One local game server for this test binary: seeded, in memory, with
 // faults on demand; started on first use and stopped when the binary ends.
-#include "common/LocalServer.h"
+#include "tests/game/common/LocalServer.h"
 
 #include <memory>
 #include <string>

@@ -2,14 +2,14 @@
 // which screen hears of a bought item, decor gifts, the boutique layout
 // taking over the decor inventory, another floor, and the thumbnail address
 // (fetched from the local server).
-#include "data/PlayerRequestsFixture.h"
-#include "data/SeededServer.h"
+#include "tests/game/data/PlayerRequestsFixture.h"
+#include "tests/game/data/SeededServer.h"
 
-#include "data/Decor.h"
-#include "data/Item.h"
-#include "data/UserBoutique.h"
-#include "main/ScreenController.h"
-#include "main/Settings.h"
+#include "game/data/Decor.h"
+#include "game/data/Item.h"
+#include "game/data/UserBoutique.h"
+#include "game/main/ScreenController.h"
+#include "game/main/Settings.h"
 
 #include <httplib.h>
 

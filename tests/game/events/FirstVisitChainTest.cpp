@@ -2,16 +2,16 @@
 // relayed by Main from the room on screen, into the room's tip visibility,
 // the enter-look button and the tracked events the server receives; and the
 // welcome tip on the first screen.
-#include "events/TipArt.h"
+#include "tests/game/events/TipArt.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "events/FirstVisitEventHandler.h"
-#include "events/GameEvent.h"
-#include "events/Tracker.h"
-#include "ui/PopupIntro.h"
-#include "ui/Pop_Up.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/events/FirstVisitEventHandler.h"
+#include "game/events/GameEvent.h"
+#include "game/events/Tracker.h"
+#include "game/ui/PopupIntro.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 

@@ -5,24 +5,24 @@
 // returning player meets the welcome chain in order, first with the
 // three-day reward and the boutique invitation, then with the boutique's
 // welcome back.
-#include "common/LocalServer.h"
-#include "common/ScratchFolder.h"
-#include "state/SqliteFile.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "tests/game/state/SqliteFile.h"
 
-#include "avatar/DressingRoom.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "events/GameEvent.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "messages/MessageCenter.h"
-#include "ui/PopupIntro.h"
-#include "util/Tracer.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/events/GameEvent.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/messages/MessageCenter.h"
+#include "game/ui/PopupIntro.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

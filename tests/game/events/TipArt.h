@@ -1,9 +1,9 @@
 #pragma once
 // Small stand-ins for the tips package, the popups package and the dressing
 // room's clip, with the names the tips and the chains use.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "display/MovieClip.h"
+#include "rt/display/MovieClip.h"
 
 #include <nlohmann/json.hpp>
 

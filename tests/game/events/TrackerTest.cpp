@@ -1,12 +1,12 @@
 // Tracked events reach "track.php" with their target only when there is
 // one; first-time events only on a first visit; the boutique flags.
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The returning player's welcome chain and the queued tips: what shows, in
 // which order, on which close; the three-day reward waits for the shell's
 // "CLOSED_POPUP", never for a tip's.
-#include "events/TipArt.h"
+#include "tests/game/events/TipArt.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "events/EventHandler.h"
-#include "events/Tracker.h"
-#include "main/Neighbours.h"
-#include "ui/PopupIntro.h"
-#include "ui/Pop_Up.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/events/EventHandler.h"
+#include "game/events/Tracker.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/PopupIntro.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "main/Constants.h"
+#include "game/main/Constants.h"
 
-#include "core/Loop.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

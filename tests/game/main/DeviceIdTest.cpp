@@ -1,8 +1,8 @@
-#include "main/ClientKey.h"
-#include "main/DeviceId.h"
-#include "main/PrefsFile.h"
+#include "game/main/ClientKey.h"
+#include "game/main/DeviceId.h"
+#include "game/main/PrefsFile.h"
 
-#include "common/ScratchFolder.h"
+#include "tests/game/common/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

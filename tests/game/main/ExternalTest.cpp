@@ -1,14 +1,14 @@
 // The page bridge: the top-list pages it opens, the addresses it refuses, the
 // hosting page's hooks that only trace, and ids made one component of the
 // page addresses that carry them.
-#include "core/Loop.h"
-#include "data/Look.h"
-#include "main/Constants.h"
-#include "main/External.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "game/data/Look.h"
+#include "game/main/Constants.h"
+#include "game/main/External.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // End to end, headless, against the local server on a fresh database: the
 // guest road from the start screen to the start-up data, then a second run
 // on the same device.
-#include "common/LocalServer.h"
-#include "common/ProgramRun.h"
-#include "common/ScratchFolder.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ProgramRun.h"
+#include "tests/game/common/ScratchFolder.h"
 
-#include "core/Loop.h"
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/PrefsFile.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "game/data/DataManager.h"
+#include "game/data/StartupData.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/PrefsFile.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

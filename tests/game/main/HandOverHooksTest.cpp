@@ -1,12 +1,12 @@
 // The hooks through which the hand-over and the player's state reach the
 // shell, the tracker and the free-item button are plugged by the game
 // itself, not left for a test to fill.
-#include "core/Loop.h"
-#include "data/UserData.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "rt/core/Loop.h"
+#include "game/data/UserData.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 

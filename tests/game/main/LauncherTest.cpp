@@ -1,15 +1,15 @@
-#include "main/GameLauncher.h"
+#include "game/main/GameLauncher.h"
 
-#include "common/ScratchFolder.h"
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "system/Lifecycle.h"
-#include "util/Tracer.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/system/Lifecycle.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

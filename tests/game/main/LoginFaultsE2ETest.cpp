@@ -3,22 +3,22 @@
 // choice quickly, with a message, and the next try opens the game; names
 // the server once refused now go through; a returning guest whose first
 // start-up load fails keeps its account and nickname.
-#include "common/LocalServer.h"
-#include "common/ScratchFolder.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ScratchFolder.h"
 
-#include "core/Loop.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "driver/Driver.h"
-#include "main/Constants.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/LoginPopup.h"
-#include "main/Main.h"
-#include "main/PrefsFile.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "game/data/StartupData.h"
+#include "game/data/UserData.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "rt/driver/Driver.h"
+#include "game/main/Constants.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/LoginPopup.h"
+#include "game/main/Main.h"
+#include "game/main/PrefsFile.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

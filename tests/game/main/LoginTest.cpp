@@ -1,11 +1,11 @@
-#include "StartScreenFixture.h"
+#include "tests/game/main/StartScreenFixture.h"
 
-#include "data/DataManager.h"
-#include "display/TextField.h"
-#include "main/ClientKey.h"
-#include "main/GameState.h"
-#include "main/LoginPopup.h"
-#include "main/PrefsFile.h"
+#include "game/data/DataManager.h"
+#include "rt/display/TextField.h"
+#include "game/main/ClientKey.h"
+#include "game/main/GameState.h"
+#include "game/main/LoginPopup.h"
+#include "game/main/PrefsFile.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "StartScreenFixture.h"
+#include "tests/game/main/StartScreenFixture.h"
 
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
-#include "display/TextField.h"
-#include "main/ConnectionChecker.h"
+#include "game/data/DataManager.h"
+#include "game/data/StartupData.h"
+#include "game/data/UserData.h"
+#include "rt/display/TextField.h"
+#include "game/main/ConnectionChecker.h"
 
 using game::Main;
 using game::StartupData;

@@ -1,22 +1,22 @@
 #pragma once
 // Main on a stage with the start art, against a loopback server that
 // answers the heartbeat, with the device stand-ins plugged in.
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "art/ArtPackage.h"
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
-#include "device/PushNotifications.h"
-#include "device/SocialNetwork.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/Constants.h"
-#include "main/DevicePush.h"
-#include "main/DeviceSocialNetwork.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "system/Lifecycle.h"
-#include "util/Tracer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/device/PushNotifications.h"
+#include "rt/device/SocialNetwork.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/main/Constants.h"
+#include "game/main/DevicePush.h"
+#include "game/main/DeviceSocialNetwork.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "rt/system/Lifecycle.h"
+#include "game/util/Tracer.h"
 
 #include <cstdlib>
 #include <ctime>

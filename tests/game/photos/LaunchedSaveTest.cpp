@@ -1,15 +1,15 @@
 // The photo save in the game as the program starts it: the launcher's own
 // save dialog (answered by the device settings) and gallery, and the
 // desktop folder the runtime finds ($XDG_DESKTOP_DIR).
-#include "PhotoFixture.h"
+#include "tests/game/photos/PhotoFixture.h"
 
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "ui/PhotoSave.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/ui/PhotoSave.h"
+#include "game/util/Tracer.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,15 +2,15 @@
 // Saving pictures on a manual clock: the desktop folder is a scratch
 // folder, and the "Save As" question and the gallery are the device
 // stand-ins, answering as `answer` says and journalling what they are asked.
-#include "common/ScratchFolder.h"
+#include "tests/game/common/ScratchFolder.h"
 
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
-#include "device/Gallery.h"
-#include "display/BitmapData.h"
-#include "fs/Files.h"
-#include "fs/SaveDialog.h"
-#include "main/Services.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/device/Gallery.h"
+#include "rt/display/BitmapData.h"
+#include "rt/fs/Files.h"
+#include "rt/fs/SaveDialog.h"
+#include "game/main/Services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The device photo save: the fixed place and name, the question before
 // writing, the picture of the moment of the request, no overwrite, the
 // gallery told, and saves that wait their turn.
-#include "PhotoFixture.h"
+#include "tests/game/photos/PhotoFixture.h"
 
-#include "core/Loop.h"
-#include "main/GameState.h"
-#include "ui/PhotoSave.h"
-#include "util/Tracer.h"
+#include "rt/core/Loop.h"
+#include "game/main/GameState.h"
+#include "game/ui/PhotoSave.h"
+#include "game/util/Tracer.h"
 
 #include <fstream>
 

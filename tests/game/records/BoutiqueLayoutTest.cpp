@@ -1,10 +1,10 @@
 // The boutique layout and its records: first loads, floor loads, and layouts
 // that name floors the boutique has not, carry unset positions or hold the
 // wrong types. Every value below is worked out by hand from the layout text.
-#include "data/Decor.h"
-#include "data/UserBoutique.h"
-#include "data/UserBoutiqueModel.h"
-#include "data/UserDecor.h"
+#include "game/data/Decor.h"
+#include "game/data/UserBoutique.h"
+#include "game/data/UserBoutiqueModel.h"
+#include "game/data/UserDecor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The closet text's two roads (the fast scanner and the JSON library's event
 // reader) against the record's own parser on a parsed document: every text
 // must give the same items on all three, or be refused by all three.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "data/ClosetReader.h"
-#include "data/Item.h"
-#include "data/ReplyForm.h"
+#include "game/data/ClosetReader.h"
+#include "game/data/Item.h"
+#include "game/data/ReplyForm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Decor records and the decor categories: the server's decor lists, then
 // hand-made objects for the rules the server's own data never exercise.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "data/Decor.h"
-#include "data/DecorCategories.h"
-#include "data/ReplyForm.h"
-#include "data/UserDecor.h"
-#include "data/LooseRead.h"
+#include "game/data/Decor.h"
+#include "game/data/DecorCategories.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/UserDecor.h"
+#include "game/data/LooseRead.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // Item records from every wire form: the server's own replies, then tables
 // of hand-made ones with wrong types and missing keys.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "data/DataManager.h"
-#include "data/Item.h"
-#include "data/LooseRead.h"
-#include "data/ReplyForm.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "data/XmlDocument.h"
+#include "game/data/DataManager.h"
+#include "game/data/Item.h"
+#include "game/data/LooseRead.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "rt/data/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

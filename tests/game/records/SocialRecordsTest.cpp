@@ -1,9 +1,9 @@
 // Friends, albums and notices.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "data/Album.h"
-#include "data/Friend.h"
-#include "data/NotificationDO.h"
+#include "game/data/Album.h"
+#include "game/data/Friend.h"
+#include "game/data/NotificationDO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Styles in both wire forms, looks and glamduel pairs, with the server's own
 // glamduel reply and hand-made malformed looks.
-#include "state/LiveReplies.h"
+#include "tests/game/state/LiveReplies.h"
 
-#include "data/GlamduelPair.h"
-#include "data/Look.h"
-#include "data/ReplyForm.h"
-#include "data/Styles.h"
+#include "game/data/GlamduelPair.h"
+#include "game/data/Look.h"
+#include "game/data/ReplyForm.h"
+#include "game/data/Styles.h"
 
 #include <gtest/gtest.h>
 

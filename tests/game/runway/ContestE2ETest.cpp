@@ -5,23 +5,23 @@
 // first glamduel after the entry holds the look, on the right, and the
 // player picks it. A second guest finds the look first on the runway and
 // votes on it; the server holds the vote and the verdict.
-#include "avatar/FigureFixture.h"
-#include "state/SqliteFile.h"
+#include "tests/game/avatar/FigureFixture.h"
+#include "tests/game/state/SqliteFile.h"
 
-#include "common/LocalServer.h"
-#include "common/ScratchFolder.h"
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "net/HttpClient.h"
-#include "net/HttpRequest.h"
-#include "runway/GlamduelController.h"
-#include "runway/Runway.h"
-#include "support/LoopWaits.h"
-#include "util/Tracer.h"
-#include "ui/TopMenu_right.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "game/data/DataManager.h"
+#include "game/data/StartupData.h"
+#include "game/data/UserData.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpRequest.h"
+#include "game/runway/GlamduelController.h"
+#include "game/runway/Runway.h"
+#include "tests/support/LoopWaits.h"
+#include "game/util/Tracer.h"
+#include "game/ui/TopMenu_right.h"
 
 #include <httplib.h>
 

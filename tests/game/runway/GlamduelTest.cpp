@@ -3,9 +3,9 @@
 // skipped (not for ever), the choice's rewards and verdict, the first win,
 // a refused verdict, the practice duel and its opponent that does not come,
 // and replies that arrive after the runway left the glamduel.
-#include "data/ContestFixture.h"
+#include "tests/game/data/ContestFixture.h"
 
-#include "display/TextField.h"
+#include "rt/display/TextField.h"
 
 using game::GlamduelController;
 using game::Runway;

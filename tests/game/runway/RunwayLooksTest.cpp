@@ -2,7 +2,7 @@
 // the looks entered during the run put in front, the forward chunk asked
 // for near the end of what is loaded, stepping and wrapping, the mode each
 // setter answers, and the look node written for an entered look.
-#include "data/ContestFixture.h"
+#include "tests/game/data/ContestFixture.h"
 
 using game::Runway;
 

@@ -3,25 +3,25 @@
 // section's package loads from the program's art folder through the shell;
 // a missing or broken package leaves the game usable; and the program
 // itself draws the intro.
-#include "common/LocalServer.h"
-#include "common/ProgramRun.h"
-#include "common/ScratchFolder.h"
-#include "state/SqliteFile.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ProgramRun.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "tests/game/state/SqliteFile.h"
 
-#include "asset/AssetManager.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "driver/Driver.h"
-#include "main/Constants.h"
-#include "main/GameLauncher.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "runway/Runway.h"
-#include "util/Tracer.h"
+#include "game/asset/AssetManager.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/driver/Driver.h"
+#include "game/main/Constants.h"
+#include "game/main/GameLauncher.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/runway/Runway.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

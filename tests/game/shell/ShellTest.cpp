@@ -2,24 +2,24 @@
 // folder: the section table, a preloader arriving late, stale section
 // movies, the swap of art and controllers, the popup layer, load_asset and
 // its failure, and the relay of the dressing room's game events.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "tests/game/common/ArtFolder.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "asset/AssetManager.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "events/GameEvent.h"
-#include "events/Tracker.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Neighbours.h"
-#include "main/ScreenController.h"
-#include "main/Services.h"
-#include "runway/Runway.h"
-#include "util/Tracer.h"
+#include "game/asset/AssetManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "game/events/GameEvent.h"
+#include "game/events/Tracker.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Neighbours.h"
+#include "game/main/ScreenController.h"
+#include "game/main/Services.h"
+#include "game/runway/Runway.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The music and the effects on a manual clock over the silent backend: the
 // fades step by step, changes and stops, the mute flag, and the effects.
-#include "core/Loop.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "sound/BackGroundMusic.h"
-#include "sound/SilentAudio.h"
-#include "sound/SoundChannel.h"
-#include "sound/SoundEffectManager.h"
-#include "sound/SoundMixer.h"
+#include "rt/core/Loop.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/sound/BackGroundMusic.h"
+#include "rt/sound/SilentAudio.h"
+#include "rt/sound/SoundChannel.h"
+#include "game/sound/SoundEffectManager.h"
+#include "rt/sound/SoundMixer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 // back, and the limit popup's button buys the sixth; the time after, it is
 // still there, and a further addition is refused (a bought one is bought
 // only in the run that asked). The limit popup is drawn to a picture.
-#include "common/ClientRun.h"
-#include "common/LocalServer.h"
-#include "common/ScratchFolder.h"
-#include "state/SqliteFile.h"
+#include "tests/game/common/ClientRun.h"
+#include "tests/game/common/LocalServer.h"
+#include "tests/game/common/ScratchFolder.h"
+#include "tests/game/state/SqliteFile.h"
 
-#include "data/DataManager.h"
-#include "data/Team.h"
-#include "data/UserData.h"
-#include "util/Tracer.h"
+#include "game/data/DataManager.h"
+#include "game/data/Team.h"
+#include "game/data/UserData.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

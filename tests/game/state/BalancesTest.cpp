@@ -1,10 +1,10 @@
 // The shown and the server balances: the balance report, level-ups, pending
 // rewards and the pellets that pay them out, and random runs of all of these
 // checked against the server's own figures after every step.
-#include "state/StateFixture.h"
+#include "tests/game/state/StateFixture.h"
 
-#include "events/Tracker.h"
-#include "ui/Pop_Up.h"
+#include "game/events/Tracker.h"
+#include "game/ui/Pop_Up.h"
 
 #include <random>
 

@@ -1,10 +1,10 @@
 // Today's visits in the per-player local store: counting across runs and
 // days, one store per player under a safe file name, and stores that cannot
 // be opened or read.
-#include "state/StateFixture.h"
+#include "tests/game/state/StateFixture.h"
 
-#include "data/CookieManager.h"
-#include "store/StoreName.h"
+#include "game/data/CookieManager.h"
+#include "rt/store/StoreName.h"
 
 #include <fstream>
 

@@ -2,12 +2,12 @@
 // Real replies of the local game server for record tests: one seeded
 // server in memory for the whole test binary, a guest account on it, and
 // the game's addresses built as they are for a run against it.
-#include "state/ServerProcess.h"
+#include "tests/game/state/ServerProcess.h"
 
-#include "data/PlayerState.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Settings.h"
+#include "game/data/PlayerState.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The local game server on a database file of the test's (or :memory:),
 // with a client for the test's own posts and reads. Stopped and reaped
 // when the object goes (or on stop()).
-#include "common/LocalServer.h"
+#include "tests/game/common/LocalServer.h"
 
 #include <httplib.h>
 

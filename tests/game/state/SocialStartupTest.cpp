@@ -1,15 +1,15 @@
 // The start-up's friends and A-List, as the program hands them over: both
 // replies reach the player's state, and the friends who are on the A-List
 // are told from the others.
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "data/DataManager.h"
-#include "data/PlayerState.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "main/SocialNetworkPort.h"
+#include "game/data/DataManager.h"
+#include "game/data/PlayerState.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "game/main/SocialNetworkPort.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // with an empty state (which would send a returning player down the new
 // player's road): the login popup comes back to its choice, and a second
 // try that succeeds opens the game for the returning player.
-#include "main/StartScreenFixture.h"
+#include "tests/game/main/StartScreenFixture.h"
 
-#include "data/DataManager.h"
-#include "data/PlayerState.h"
-#include "data/StartupData.h"
-#include "data/UserData.h"
+#include "game/data/DataManager.h"
+#include "game/data/PlayerState.h"
+#include "game/data/StartupData.h"
+#include "game/data/UserData.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // reply reaches its record or handler, failures end the A-List wait, the
 // friends are used only with a social-network login, and replies that
 // arrive after their receiver is gone are dropped.
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "cities/CityManager.h"
-#include "data/DataManager.h"
-#include "data/DecorCategories.h"
-#include "data/PlayerState.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/Services.h"
-#include "main/SocialNetworkPort.h"
+#include "game/cities/CityManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/DecorCategories.h"
+#include "game/data/PlayerState.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/Services.h"
+#include "game/main/SocialNetworkPort.h"
 
 namespace {
 

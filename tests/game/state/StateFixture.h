@@ -2,16 +2,16 @@
 // A fresh game and player state on a manual clock, with a scratch storage
 // folder for the per-player local store. `start` runs one start-up
 // processing as a new run would: a fresh UserData over the same storage.
-#include "common/ScratchFolder.h"
+#include "tests/game/common/ScratchFolder.h"
 
-#include "core/Loop.h"
-#include "data/JsonValue.h"
-#include "data/PlayerState.h"
-#include "data/UserData.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Services.h"
-#include "main/Settings.h"
+#include "rt/core/Loop.h"
+#include "rt/data/JsonValue.h"
+#include "game/data/PlayerState.h"
+#include "game/data/UserData.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Services.h"
+#include "game/main/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The player's state from the start-up data: balances and what is withheld,
 // the tracked-event flags, the loose reading of every key, the closet and
 // the saved look, and malformed data that must not stop the processing.
-#include "state/StateFixture.h"
+#include "tests/game/state/StateFixture.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/CookieManager.h"
-#include "data/DataManager.h"
-#include "data/StartupData.h"
-#include "main/Main.h"
-#include "data/LooseRead.h"
-#include "user_boutique/CleanupController.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/CookieManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/StartupData.h"
+#include "game/main/Main.h"
+#include "game/data/LooseRead.h"
+#include "game/user_boutique/CleanupController.h"
 
 #include <limits>
 

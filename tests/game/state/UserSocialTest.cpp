@@ -2,12 +2,12 @@
 // and for a guest, the A-List sorts, the changes the requests make to the
 // A-List, the contestant bar's merge, the launched boutiques kept for the
 // run, the team and the albums.
-#include "state/StateFixture.h"
+#include "tests/game/state/StateFixture.h"
 
-#include "data/Album.h"
-#include "data/Friend.h"
-#include "data/Team.h"
-#include "data/UserData.h"
+#include "game/data/Album.h"
+#include "game/data/Friend.h"
+#include "game/data/Team.h"
+#include "game/data/UserData.h"
 
 #include <map>
 #include <optional>

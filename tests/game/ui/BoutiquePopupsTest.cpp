@@ -1,20 +1,20 @@
 // The boutique popups with the built popups package on the shell's layers,
 // against a loopback server: what each button closes and runs, and the
 // floor got only once the server has said yes.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "art/ArtPackage.h"
-#include "avatar/DressingRoom.h"
-#include "avatar/ModelWrapper.h"
-#include "boutique/BoutiqueModelDataObject.h"
-#include "data/DataManager.h"
-#include "data/UserBoutique.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Neighbours.h"
-#include "ui/BoutiquePopups.h"
-#include "ui/Pop_Up.h"
+#include "rt/art/ArtPackage.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/avatar/ModelWrapper.h"
+#include "game/boutique/BoutiqueModelDataObject.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserBoutique.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/BoutiquePopups.h"
+#include "game/ui/Pop_Up.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,12 +1,12 @@
 // The contest popups as the program's popups package draws them: what each
 // button does, that it closes its popup first (or leaves it to the section
 // change), and the weekly contest's text.
-#include "data/ContestFixture.h"
+#include "tests/game/data/ContestFixture.h"
 
-#include "avatar/DressingRoom.h"
-#include "display/TextField.h"
-#include "main/GameState.h"
-#include "util/Util.h"
+#include "game/avatar/DressingRoom.h"
+#include "rt/display/TextField.h"
+#include "game/main/GameState.h"
+#include "game/util/Util.h"
 
 using game::Pop_Up;
 

@@ -3,19 +3,19 @@
 // loopback server: the text and picture, one build for every opening, the
 // popup layer emptied on accepting, and what each answer of the server
 // leaves in the closet, the offer and the city's free-item button.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "data/DataManager.h"
-#include "data/Item.h"
-#include "data/StartupRequests.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/TextField.h"
-#include "cities/CityNewYork.h"
-#include "main/HandOver.h"
-#include "main/Neighbours.h"
-#include "ui/FreeItemPopup.h"
+#include "game/data/DataManager.h"
+#include "game/data/Item.h"
+#include "game/data/StartupRequests.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/TextField.h"
+#include "game/cities/CityNewYork.h"
+#include "game/main/HandOver.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/FreeItemPopup.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,24 +2,24 @@
 // from the built popups package into the shell's layers, with the request
 // client posting to a loopback server: what each shows, what its buttons
 // buy, and what a level popup carries out of a Fast Pass.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "art/ArtPackage.h"
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/Neighbours.h"
-#include "main/Services.h"
-#include "sound/SilentAudio.h"
-#include "sound/SoundChannel.h"
-#include "sound/SoundEffectManager.h"
-#include "sound/SoundMixer.h"
-#include "ui/Pop_Up.h"
+#include "rt/art/ArtPackage.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/Neighbours.h"
+#include "game/main/Services.h"
+#include "rt/sound/SilentAudio.h"
+#include "rt/sound/SoundChannel.h"
+#include "game/sound/SoundEffectManager.h"
+#include "rt/sound/SoundMixer.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

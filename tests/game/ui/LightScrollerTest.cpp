@@ -2,10 +2,10 @@
 // pointer: when it shows, how long its thumb is, where a drag takes the
 // thumb and the list (and no further than the list's ends), what the owner's
 // redraw event changes, and a bar whose list has gone.
-#include "ui/LightScroller.h"
+#include "game/ui/LightScroller.h"
 
-#include "core/Loop.h"
-#include "display/Stage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // a tap through the real hit test collects it, its floating text rises, and
 // the shown balance reaches the server's. Pictures of both moments are
 // written beside the build for a look.
-#include "ui/LaunchedGame.h"
+#include "tests/game/ui/LaunchedGame.h"
 
-#include "ui/FloatingText.h"
+#include "game/ui/FloatingText.h"
 
 namespace {
 

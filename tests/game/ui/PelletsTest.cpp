@@ -1,25 +1,25 @@
 // Reward pellets in the shell's game-element layer on a manual clock: taps
 // and expiry credit once, the floating text, the flight, the drop points,
 // and the mini-level payout that waits for the popups to close.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "art/ArtPackage.h"
-#include "data/UserData.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Services.h"
-#include "tween/Tweener.h"
-#include "ui/FloatingText.h"
-#include "ui/MiniLevelController.h"
-#include "ui/PelletFactory.h"
-#include "ui/PlusOne.h"
-#include "util/GameTimer.h"
+#include "rt/art/ArtPackage.h"
+#include "game/data/UserData.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Services.h"
+#include "rt/tween/Tweener.h"
+#include "game/ui/FloatingText.h"
+#include "game/ui/MiniLevelController.h"
+#include "game/ui/PelletFactory.h"
+#include "game/ui/PlusOne.h"
+#include "game/util/GameTimer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // server's own state; an I/O error and a reply lost after the server stored
 // the purchase leave the shown balances and the closet equal to the
 // server's, without a restart.
-#include "ui/LaunchedGame.h"
+#include "tests/game/ui/LaunchedGame.h"
 
 namespace {
 

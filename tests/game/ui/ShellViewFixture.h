@@ -1,15 +1,15 @@
 #pragma once
 // The shell's screen with its layers on a manual clock, the preloader's
 // package written by the test, and small art packages made from symbols.
-#include "common/ArtFolder.h"
-#include "common/GameFixture.h"
+#include "tests/game/common/ArtFolder.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "art/ArtPackage.h"
-#include "display/InputEvents.h"
-#include "main/Constants.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Services.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/display/InputEvents.h"
+#include "game/main/Constants.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Services.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

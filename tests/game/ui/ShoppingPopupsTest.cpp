@@ -3,23 +3,23 @@
 // that arrives too late), the like button on closing, the friend picker and
 // its purchase, the friend's requested item, the answers that only close,
 // and the board of shops with its locks.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "cities/CityManager.h"
-#include "data/DataManager.h"
-#include "data/Decor.h"
-#include "data/Friend.h"
-#include "data/Item.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/TextField.h"
-#include "main/HandOver.h"
-#include "main/Neighbours.h"
-#include "ui/List.h"
-#include "ui/Pop_Up.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "game/cities/CityManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/Friend.h"
+#include "game/data/Item.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/TextField.h"
+#include "game/main/HandOver.h"
+#include "game/main/Neighbours.h"
+#include "rt/ui/List.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,13 +2,13 @@
 // on the shell's layers with a small popups package: where each button
 // leads, what it asks of the neighbouring screens, and that each closes its
 // popup once.
-#include "ui/ShellViewFixture.h"
+#include "tests/game/ui/ShellViewFixture.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/MovieClip.h"
-#include "main/Neighbours.h"
-#include "ui/Pop_Up.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/MovieClip.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/Pop_Up.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,16 +1,16 @@
 // The tutorial tips: requests made before their package has arrived, the
 // tip's place in the popup layer and its close, and what each tip's buttons
 // and set-up do.
-#include "events/TipArt.h"
+#include "tests/game/events/TipArt.h"
 
-#include "avatar/DressingRoom.h"
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "events/Tracker.h"
-#include "main/Neighbours.h"
-#include "ui/PopupIntro.h"
-#include "ui/Pop_Up.h"
-#include "util/Tracer.h"
+#include "game/avatar/DressingRoom.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "game/events/Tracker.h"
+#include "game/main/Neighbours.h"
+#include "game/ui/PopupIntro.h"
+#include "game/ui/Pop_Up.h"
+#include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,24 +2,24 @@
 // server whose replies the test writes: the floors shown and loaded on
 // demand, the floor buttons, another floor, replies reaching an entry that
 // is gone, and the two pictures of the room.
-#include "common/GameFixture.h"
+#include "tests/game/common/GameFixture.h"
 
-#include "data/DataManager.h"
-#include "data/UserData.h"
-#include "display/BitmapData.h"
-#include "display/DisplayObjectContainer.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/MainViewController.h"
-#include "main/Services.h"
-#include "ui/Pop_Up.h"
-#include "user_boutique/DecorManager.h"
-#include "user_boutique/DecorViewController.h"
-#include "user_boutique/ReDerezira.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/DisplayObjectContainer.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/MainViewController.h"
+#include "game/main/Services.h"
+#include "game/ui/Pop_Up.h"
+#include "game/user_boutique/DecorManager.h"
+#include "game/user_boutique/DecorViewController.h"
+#include "game/user_boutique/ReDerezira.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

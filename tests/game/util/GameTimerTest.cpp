@@ -1,12 +1,12 @@
 // The one-second clock on a manual clock: registrations and their order, the
 // countdown text, the day change and the end of the week, also after the
 // program was suspended past it.
-#include "core/Loop.h"
-#include "data/UserData.h"
-#include "main/GameState.h"
-#include "main/Main.h"
-#include "main/Neighbours.h"
-#include "util/GameTimer.h"
+#include "rt/core/Loop.h"
+#include "game/data/UserData.h"
+#include "game/main/GameState.h"
+#include "game/main/Main.h"
+#include "game/main/Neighbours.h"
+#include "game/util/GameTimer.h"
 
 #include <gtest/gtest.h>
 

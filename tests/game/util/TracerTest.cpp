@@ -1,7 +1,7 @@
-#include "util/Tracer.h"
+#include "game/util/Tracer.h"
 
-#include "display/TextField.h"
-#include "main/Constants.h"
+#include "rt/display/TextField.h"
+#include "game/main/Constants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The utilities: four-state buttons, tooltips made once per text and
 // orientation, fit and centre, visible bounds, and the list, text and
 // address operations.
-#include "core/Loop.h"
-#include "display/InputEvents.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Timeline.h"
-#include "main/Constants.h"
-#include "main/GameState.h"
-#include "ui/Tooltip.h"
-#include "util/Util.h"
+#include "rt/core/Loop.h"
+#include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Timeline.h"
+#include "game/main/Constants.h"
+#include "game/main/GameState.h"
+#include "rt/ui/Tooltip.h"
+#include "game/util/Util.h"
 
 #include <gtest/gtest.h>
 

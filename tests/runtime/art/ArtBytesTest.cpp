@@ -1,8 +1,8 @@
 // The byte-level readers under the package: base64 and the picture-size probe.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/Base64.h"
-#include "art/ImageProbe.h"
+#include "rt/art/Base64.h"
+#include "rt/art/ImageProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small packages built in code for the art tests.
-#include "art/Base64.h"
+#include "rt/art/Base64.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
 // The loader: asynchronous on the loop, events in order, errors as events,
 // fonts registered, and late callbacks of a dropped loader ignored.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/ArtLoader.h"
-#include "art/ArtPackage.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "render/FontRegistry.h"
+#include "rt/art/ArtLoader.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/render/FontRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Every kind of bad package is refused with a reason that names the fault,
 // and none of them crashes the reader.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/ArtLimits.h"
-#include "art/ArtPackage.h"
+#include "rt/art/ArtLimits.h"
+#include "rt/art/ArtPackage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // A good package: symbols, fresh instances, timelines with labels and
 // per-frame children, frame actions and flags, behaviour classes, text,
 // shapes, bitmaps and timeline sounds.
-#include "ArtFixtures.h"
-#include "RecordedSound.h"
+#include "tests/runtime/art/ArtFixtures.h"
+#include "tests/runtime/RecordedSound.h"
 
-#include "art/ArtPackage.h"
-#include "art/ClassRegistry.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/ClassRegistry.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // package and of all live art are capped, counted from the image headers
 // before decoding and freed with the last use of the pixels; loaders decode
 // on the loop's workers and one destroyed mid-decode gets nothing.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/ArtLoader.h"
-#include "art/ArtMemory.h"
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "core/Loop.h"
-#include "core/WorkerPool.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
+#include "rt/art/ArtLoader.h"
+#include "rt/art/ArtMemory.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Loop.h"
+#include "rt/core/WorkerPool.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The demo package as built, and the packing tool that builds it.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/ArtPackage.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/TextField.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/TextField.h"
 
 #include <gtest/gtest.h>
 

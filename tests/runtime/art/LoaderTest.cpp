@@ -1,16 +1,16 @@
 // The Loader display object: pictures and packages from a path, from bytes
 // or through the fetcher, shown as its child; errors as events.
-#include "ArtFixtures.h"
+#include "tests/runtime/art/ArtFixtures.h"
 
-#include "art/ArtPackage.h"
-#include "art/Loader.h"
-#include "core/Loop.h"
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/MovieClip.h"
-#include "display/Stage.h"
-#include "render/Renderer.h"
-#include "render/StageRenderer.h"
+#include "rt/art/ArtPackage.h"
+#include "rt/art/Loader.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Stage.h"
+#include "rt/render/Renderer.h"
+#include "rt/render/StageRenderer.h"
 
 #include <cairo.h>
 

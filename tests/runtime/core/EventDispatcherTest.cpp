@@ -1,5 +1,5 @@
-#include "core/EventDispatcher.h"
-#include "core/Loop.h"
+#include "rt/core/EventDispatcher.h"
+#include "rt/core/Loop.h"
 
 #include <gtest/gtest.h>
 

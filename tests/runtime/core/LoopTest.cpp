@@ -1,5 +1,5 @@
-#include "core/Loop.h"
-#include "core/Timer.h"
+#include "rt/core/Loop.h"
+#include "rt/core/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The worker pool: work off the loop thread, results back on it in each
 // requester's order, nothing for a requester that is gone (and its result
 // freed on the loop), inline pools for manual-clock tests.
-#include "core/Loop.h"
-#include "core/WorkerPool.h"
+#include "rt/core/Loop.h"
+#include "rt/core/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

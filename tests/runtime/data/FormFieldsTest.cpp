@@ -1,4 +1,4 @@
-#include "data/FormFields.h"
+#include "rt/data/FormFields.h"
 
 #include <gtest/gtest.h>
 

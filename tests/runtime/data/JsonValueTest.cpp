@@ -1,4 +1,4 @@
-#include "data/JsonValue.h"
+#include "rt/data/JsonValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "data/XmlDocument.h"
-#include "data/XmlElement.h"
+#include "rt/data/XmlDocument.h"
+#include "rt/data/XmlElement.h"
 
 #include <gtest/gtest.h>
 

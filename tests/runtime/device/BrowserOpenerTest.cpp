@@ -1,9 +1,9 @@
-#include "device/BrowserOpener.h"
+#include "rt/device/BrowserOpener.h"
 
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
-#include "fs/Files.h"
-#include "store/ScratchDir.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/fs/Files.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
-#include "device/Gallery.h"
-#include "device/PushNotifications.h"
-#include "system/Lifecycle.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/device/Gallery.h"
+#include "rt/device/PushNotifications.h"
+#include "rt/system/Lifecycle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "device/SocialNetwork.h"
+#include "rt/device/SocialNetwork.h"
 
-#include "core/Loop.h"
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
-#include "fs/Files.h"
-#include "store/ScratchDir.h"
+#include "rt/core/Loop.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/fs/Files.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Child lists, lookups, and the added/removed events with listeners that
 // change the tree while they run.
-#include "display/Sprite.h"
-#include "display/Stage.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
 

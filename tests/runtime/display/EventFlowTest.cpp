@@ -1,8 +1,8 @@
 // Capture, target and bubble phases through the tree, listener identity, and
 // the ENTER_FRAME broadcast.
-#include "core/Loop.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "display/Graphics.h"
+#include "rt/display/Graphics.h"
 
-#include "display/BitmapData.h"
+#include "rt/display/BitmapData.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Timelines: frames with their own children, labels, playback and frame actions.
-#include "RecordedSound.h"
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Stage.h"
+#include "tests/runtime/RecordedSound.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Pointer and key routing through the stage, focus, and the frame pipeline.
-#include "core/Loop.h"
-#include "display/MovieClip.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
+#include "rt/core/Loop.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Transforms, bounds across spaces, size setters, masks and shape hits.
-#include "core/Loop.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
 

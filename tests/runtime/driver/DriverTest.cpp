@@ -1,7 +1,7 @@
-#include "core/Timer.h"
-#include "display/Sprite.h"
-#include "display/TextField.h"
-#include "driver/Driver.h"
+#include "rt/core/Timer.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/TextField.h"
+#include "rt/driver/Driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fs/Files.h"
+#include "rt/fs/Files.h"
 
-#include "store/ScratchDir.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "fs/SaveDialog.h"
+#include "rt/fs/SaveDialog.h"
 
-#include "core/Loop.h"
-#include "device/DeviceJournal.h"
-#include "device/DeviceSettings.h"
+#include "rt/core/Loop.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 

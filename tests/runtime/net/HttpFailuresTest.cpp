@@ -1,7 +1,7 @@
-#include "HttpFixture.h"
+#include "tests/runtime/net/HttpFixture.h"
 
-#include "support/LoopWaits.h"
-#include "support/TestTlsServer.h"
+#include "tests/support/LoopWaits.h"
+#include "tests/support/TestTlsServer.h"
 
 #include <curl/curl.h>
 

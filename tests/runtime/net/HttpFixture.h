@@ -1,10 +1,10 @@
 #pragma once
 // A loop on the real clock, an HTTP client on it and a loopback test server,
 // plus a trace of the events each request sent, in order.
-#include "core/Loop.h"
-#include "net/HttpClient.h"
-#include "net/HttpStatusEvent.h"
-#include "support/TestHttpServer.h"
+#include "rt/core/Loop.h"
+#include "rt/net/HttpClient.h"
+#include "rt/net/HttpStatusEvent.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and closes the connection without a byte) is sent once and ends with an
 // I/O error, even when a kept-alive connection to the same peer was there
 // to be reused.
-#include "HttpFixture.h"
+#include "tests/runtime/net/HttpFixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
-#include "HttpFixture.h"
+#include "tests/runtime/net/HttpFixture.h"
 
-#include "support/LoopWaits.h"
+#include "tests/support/LoopWaits.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "HttpFixture.h"
+#include "tests/runtime/net/HttpFixture.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "net/UrlPolicy.h"
+#include "rt/net/UrlPolicy.h"
 
 #include <gtest/gtest.h>
 

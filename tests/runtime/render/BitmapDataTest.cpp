@@ -1,4 +1,4 @@
-#include "display/BitmapData.h"
+#include "rt/display/BitmapData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // picture kept by a StageRenderer (which draws only the changed region) must
 // equal a full redraw of the stage, pixel for pixel; and a frame with no
 // change draws nothing.
-#include "display/Bitmap.h"
-#include "display/BitmapData.h"
-#include "display/ChangeCollector.h"
-#include "display/MovieClip.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "render/Renderer.h"
-#include "render/StageRenderer.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/ChangeCollector.h"
+#include "rt/display/MovieClip.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "rt/render/Renderer.h"
+#include "rt/render/StageRenderer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

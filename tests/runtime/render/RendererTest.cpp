@@ -1,8 +1,8 @@
-#include "display/BitmapData.h"
-#include "display/Bitmap.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "render/Renderer.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/Bitmap.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/render/Renderer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

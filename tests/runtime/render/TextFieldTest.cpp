@@ -1,9 +1,9 @@
-#include "display/BitmapData.h"
-#include "display/Sprite.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
-#include "render/Fonts.h"
-#include "render/HtmlText.h"
+#include "rt/display/BitmapData.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
+#include "rt/render/Fonts.h"
+#include "rt/render/HtmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sound/SdlAudio.h"
+#include "rt/sound/SdlAudio.h"
 
 #include <gtest/gtest.h>
 

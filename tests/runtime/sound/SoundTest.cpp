@@ -1,12 +1,12 @@
-#include "sound/SilentAudio.h"
-#include "sound/Sound.h"
-#include "sound/SoundChannel.h"
-#include "sound/SoundMixer.h"
-#include "sound/VoiceSound.h"
+#include "rt/sound/SilentAudio.h"
+#include "rt/sound/Sound.h"
+#include "rt/sound/SoundChannel.h"
+#include "rt/sound/SoundMixer.h"
+#include "rt/sound/VoiceSound.h"
 
-#include "core/Loop.h"
-#include "fs/Files.h"
-#include "store/ScratchDir.h"
+#include "rt/core/Loop.h"
+#include "rt/fs/Files.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "store/LocalStore.h"
+#include "rt/store/LocalStore.h"
 
-#include "core/Loop.h"
-#include "fs/Files.h"
-#include "store/ScratchDir.h"
+#include "rt/core/Loop.h"
+#include "rt/fs/Files.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

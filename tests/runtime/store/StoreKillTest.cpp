@@ -1,9 +1,9 @@
 // A store killed in the middle of its flushes must leave a file that loads as
 // one complete generation of values, the old one or the new one.
-#include "store/LocalStore.h"
+#include "rt/store/LocalStore.h"
 
-#include "fs/Files.h"
-#include "store/ScratchDir.h"
+#include "rt/fs/Files.h"
+#include "tests/runtime/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

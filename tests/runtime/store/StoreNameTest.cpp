@@ -1,5 +1,5 @@
-#include "store/Sha256.h"
-#include "store/StoreName.h"
+#include "rt/store/Sha256.h"
+#include "rt/store/StoreName.h"
 
 #include <gtest/gtest.h>
 

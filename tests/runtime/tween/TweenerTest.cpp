@@ -1,7 +1,7 @@
-#include "core/Loop.h"
-#include "display/Sprite.h"
-#include "tween/Easing.h"
-#include "tween/Tweener.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Sprite.h"
+#include "rt/tween/Easing.h"
+#include "rt/tween/Tweener.h"
 
 #include <gtest/gtest.h>
 

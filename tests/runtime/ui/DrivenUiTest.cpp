@@ -1,9 +1,9 @@
 // The tooltip and the list control driven the way scenario runs drive the
 // program: through rt::Driver, by instance path, on the manual clock.
-#include "display/Sprite.h"
-#include "driver/Driver.h"
-#include "ui/List.h"
-#include "ui/Tooltip.h"
+#include "rt/display/Sprite.h"
+#include "rt/driver/Driver.h"
+#include "rt/ui/List.h"
+#include "rt/ui/Tooltip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ui/List.h"
+#include "rt/ui/List.h"
 
-#include "core/Loop.h"
-#include "display/Stage.h"
-#include "display/TextField.h"
+#include "rt/core/Loop.h"
+#include "rt/display/Stage.h"
+#include "rt/display/TextField.h"
 
 #include <gtest/gtest.h>
 

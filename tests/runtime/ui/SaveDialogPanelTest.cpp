@@ -1,10 +1,10 @@
 // The window's own "Save As" panel, driven by path as a scenario would.
-#include "device/DeviceSettings.h"
-#include "display/Sprite.h"
-#include "display/TextField.h"
-#include "driver/Driver.h"
-#include "fs/SaveDialog.h"
-#include "ui/SaveDialogPanel.h"
+#include "rt/device/DeviceSettings.h"
+#include "rt/display/Sprite.h"
+#include "rt/display/TextField.h"
+#include "rt/driver/Driver.h"
+#include "rt/fs/SaveDialog.h"
+#include "rt/ui/SaveDialogPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,79 @@
+#pragma once
+// A display object that loads a PNG, a JPEG or an art package from an
+// address and shows it as its only child: a Bitmap for a picture, the root
+// movie for a package. A local path (or file:// address) is read from disk;
+// http(s) addresses go through the fetcher the application installs.
+// Pictures are decoded and packages read on the loop's worker pool (inline
+// under a ManualClock); decoded pictures count against the art in memory
+// (ArtMemory).
+//
+// Events come from contentLoaderInfo(), on the loop and never inside load():
+// PROGRESS (at least one), INIT (the content is the child, not yet shown),
+// COMPLETE; or IO_ERROR with the reason. A load still running when the
+// Loader is destroyed, unloaded or asked to load again is dropped.
+#include "rt/core/EventDispatcher.h"
+#include "rt/display/DisplayObjectContainer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class ArtPackage;
+class BitmapData;
+
+class Loader : public DisplayObjectContainer {
+public:
+    struct FetchResult {
+        bool ok = false;
+        std::vector<std::uint8_t> bytes;
+        std::string error; // when !ok
+    };
+    using FetchProgress = std::function<void(double loaded, double total)>;
+    using FetchDone = std::function<void(FetchResult result)>;
+    // Starts fetching `url`; calls progress any number of times and done once,
+    // on the loop's thread, now or later.
+    using Fetcher = std::function<void(const std::string& url, FetchProgress progress, FetchDone done)>;
+    // Process-wide: the HTTP client is one per program. Empty to remove.
+    static void setFetcher(Fetcher fetcher);
+
+    Loader();
+    ~Loader() override;
+    std::string className() const override { return "Loader"; }
+
+    // False (with error()) only when there is no loop to run on.
+    bool load(const std::string& url);
+    bool loadBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+    // Drops a running load.
+    void close();
+    // Drops a running load and removes the content.
+    void unload();
+
+    EventDispatcher& contentLoaderInfo() { return info_; }
+    std::shared_ptr<DisplayObject> content() const { return content_; }
+    // The package when the content came from one.
+    std::shared_ptr<const ArtPackage> package() const { return package_; }
+    const std::string& url() const { return url_; }
+    const std::string& error() const { return error_; }
+    bool loading() const { return loading_; }
+
+private:
+    bool begin(const std::string& url);
+    bool progress(double loaded, double total);
+    // Decodes on the loop's workers; show() takes the result on the loop.
+    void finish(std::vector<std::uint8_t> bytes);
+    void show(std::shared_ptr<BitmapData> picture, std::shared_ptr<const ArtPackage> pkg, std::string why);
+    void fail(const std::string& message);
+
+    EventDispatcher info_;
+    std::shared_ptr<int> token_;
+    bool loading_ = false;
+    std::string url_, error_;
+    std::shared_ptr<DisplayObject> content_;
+    std::shared_ptr<const ArtPackage> package_;
+};
+
+} // namespace rt
