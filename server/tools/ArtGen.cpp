@@ -132,6 +132,7 @@ std::string shade(const std::string& colour, double f) {
 // chair 100 by 90), so places and sizes stored on a floor keep their look.
 json decorGraphics(std::int64_t category, const std::string& c) {
     json g = json::array();
+    // One fill per part: shapes of a fill that overlap would cut holes (even-odd).
     auto paint = [&](const std::string& colour, std::vector<json> shapes, double alpha = 1) {
         g.push_back(fill(colour, alpha));
         for (auto& m : shapes) append(g, std::move(m));
@@ -161,7 +162,8 @@ json decorGraphics(std::int64_t category, const std::string& c) {
         paint("#FFFFFF", {ellipse(18, 22, 12, 56)}, 0.7);
         break;
     case 4: // lights: a shade on a pole standing on its foot
-        paint(dark, {rect(26, 56, 8, 110), ellipse(8, 162, 44, 8)});
+        paint(dark, {rect(26, 56, 8, 110)});
+        paint(dark, {ellipse(8, 162, 44, 8)});
         paint(c, {circle(30, 30, 30)});
         paint("#FFF4C2", {ellipse(14, 40, 32, 14)});
         break;
@@ -180,7 +182,8 @@ json decorGraphics(std::int64_t category, const std::string& c) {
         paint(c, {circle(40, 30, 30)});
         paint(light, {circle(28, 22, 12)});
         paint(dark, {circle(54, 36, 11)});
-        paint("#B0673A", {rect(25, 58, 30, 32), rect(22, 55, 36, 7)});
+        paint("#B0673A", {rect(25, 58, 30, 32)});
+        paint(shade("#B0673A", 0.8), {rect(22, 55, 36, 7)});
         break;
     default: // accents, perfumes: a bottle with its cap and shine
         paint(c, {roundRect(10, 20, 30, 50, 10)});
