@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -159,6 +160,14 @@ TEST_F(PlacedViews, ScalesFollowTheRecordWithinEachKindsLimitsAndNeverZeroOrNotA
         EXPECT_DOUBLE_EQ(v->getAsset()->scaleX(), r.sx);
         EXPECT_DOUBLE_EQ(v->getAsset()->scaleY(), r.sy);
         EXPECT_DOUBLE_EQ(v->record()->scale, r.record) << "the record waits for setScale";
+    }
+    // The limits themselves, as the transform box may ask for them.
+    auto decor = Fixture::decorView(0, 0);
+    auto model = Fixture::modelView(0, 0);
+    for (auto [v, in, out] : {std::tuple{0.0, 0.1, 0.5}, {kNaN, 1.0, 1.0}, {kInf, 10.0, 5.0}, {-kInf, 0.1, 0.5},
+                              {7.0, 7.0, 5.0}}) {
+        EXPECT_DOUBLE_EQ(decor->constrain_scale(v), in) << v;
+        EXPECT_DOUBLE_EQ(model->constrain_scale(v), out) << v;
     }
     // Shown from a record the limits do not allow: held, not written.
     for (double bad : {0.0, kNaN, 40.0, -0.001}) {
