@@ -5,6 +5,7 @@
 // art fetched from the server; the stage is written as a picture
 // (placed_views_floor.png in the build folder) and read back where the
 // pieces stand.
+#include "tests/game/avatar/LiveFigureFixture.h"
 #include "tests/game/state/SqliteFile.h"
 
 #include "game/avatar/AvatarController.h"
@@ -12,27 +13,16 @@
 #include "game/data/UserBoutique.h"
 #include "game/data/UserBoutiqueModel.h"
 #include "game/main/Constants.h"
-#include "game/main/GameState.h"
 #include "game/main/Main.h"
-#include "game/main/Services.h"
-#include "game/main/Settings.h"
 #include "game/user_boutique/DecorManager.h"
 #include "game/user_boutique/DecorViewController.h"
 #include "game/user_boutique/UserBoutiqueModelViewController.h"
 #include "game/util/Tracer.h"
 #include "game/util/Util.h"
 #include "rt/art/ArtPackage.h"
-#include "rt/art/Loader.h"
 #include "rt/core/Event.h"
-#include "rt/core/Loop.h"
 #include "rt/display/BitmapData.h"
 #include "rt/display/MovieClip.h"
-#include "rt/display/Stage.h"
-#include "rt/net/HttpClient.h"
-#include "rt/net/HttpRequest.h"
-#include "tests/game/common/LocalServer.h"
-#include "tests/game/common/ScratchFolder.h"
-#include "tests/support/LoopWaits.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,67 +36,16 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
 
-class PlacedViewsE2E : public ::testing::Test {
+class PlacedViewsE2E : public figuretest::LiveFigureFixture {
 protected:
+    const char* player() const override { return "e2e0placed0views"; }
+    const char* playerKey() const override { return "p0p1p2p3p4p5p6p7p8p9papbpcpdpepf"; }
     void SetUp() override {
         if (!fs::exists(kBuiltArt / "user_boutique_4_17.svart")) GTEST_SKIP() << "the room art is not built";
-        db = (folder.path() / "game.db").string();
-        server = std::make_unique<gametest::LocalServer>(SV_SERVER_BIN, std::vector<std::string>{"--seed"}, db);
-        ASSERT_TRUE(server->ok()) << server->error();
-        game::GameState::resetForTests();
-        clock = std::make_shared<rt::ManualClock>(1'767'604'023'045.0);
-        loop = std::make_unique<rt::Loop>(clock);
-        loop->setFrameRate(24);
-        http = std::make_shared<rt::HttpClient>(*loop);
-        stage = std::make_shared<rt::Stage>();
-        stage->attachToLoop();
-        auto& services = game::Services::getInstance();
-        services.http = http;
-        services.storageFolder = folder.path() / "device";
-        services.artFolder = kBuiltArt;
-        game::Settings s;
-        std::string error;
-        ASSERT_TRUE(s.pointAtServer(server->url(), &error)) << error;
-        game::Constants::useSettings(s);
-        game::Constants::createMainConstants();
+        LiveFigureFixture::SetUp();
         game::Constants::process_paths("/swf/decor/");
         game::Main::getInstance()->current_section = "my_boutique";
-        // Item art comes over the program's HTTP client.
-        rt::Loader::setFetcher([h = std::weak_ptr<rt::HttpClient>(http), this](
-                                   const std::string& url, rt::Loader::FetchProgress, rt::Loader::FetchDone done) {
-            auto req = std::make_shared<rt::HttpRequest>(url);
-            auto shared = std::make_shared<rt::Loader::FetchDone>(std::move(done));
-            req->addEventListener(rt::Event::COMPLETE, [shared](rt::Event& e) {
-                auto* r = dynamic_cast<rt::HttpRequest*>(e.target());
-                rt::Loader::FetchResult res;
-                res.ok = r != nullptr;
-                if (r) res.bytes.assign(r->body().begin(), r->body().end());
-                (*shared)(std::move(res));
-            });
-            req->addEventListener(rt::IOEvents::IO_ERROR, [shared](rt::Event&) { (*shared)({false, {}, "failed"}); });
-            if (auto client = h.lock(); client && client->start(req)) fetches.push_back(req);
-            else (*shared)({false, {}, "no client"});
-        });
     }
-    void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
-        fetches.clear();
-        game::GameState::resetForTests();
-        stage.reset();
-        http.reset();
-        loop.reset();
-        server.reset();
-    }
-    bool wait(const std::function<bool()>& pred) { return svtest::waitForReplies(*loop, *http, pred, 20000); }
-
-    gametest::ScratchFolder folder;
-    std::string db;
-    std::unique_ptr<gametest::LocalServer> server;
-    std::shared_ptr<rt::ManualClock> clock;
-    std::unique_ptr<rt::Loop> loop;
-    std::shared_ptr<rt::HttpClient> http;
-    std::shared_ptr<rt::Stage> stage;
-    std::vector<std::shared_ptr<rt::HttpRequest>> fetches;
 };
 
 TEST_F(PlacedViewsE2E, AFloorOfTheServersDecorAndAModelAsThePlayerSeesThem) {
