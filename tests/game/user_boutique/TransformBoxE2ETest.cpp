@@ -1,18 +1,23 @@
 // End to end, in this process, against the local server on a database
 // file: a floor written on the server with the chair "seat01" at (400, 300),
 // scale 1. The client reads the layout, the test builds the floor's views in
-// a room at the play field's place (150, 0) on top of the stage, the chair's
-// art comes from the server, and the chair is selected and scaled through
-// the stage's pointer as a player does it. What the server keeps is read
-// back from its database, and a fresh run of the client shows it.
+// a room at the play field's place (150, 0) on top of the stage (the chair,
+// on the floor's own wall and floor covering), their art comes from the
+// server, and the chair is
+// selected and scaled through the stage's pointer as a player does it. What
+// the server keeps is read back from its database, and a fresh run of the
+// client shows it.
 //
-// The picture of the mirrored chair is written beside the build.
+// The pictures (the box over the chair with the scale cursor on a handle,
+// the mirrored chair) are written beside the build.
 #include "tests/game/common/ClientRun.h"
 #include "tests/game/common/LocalServer.h"
 #include "tests/game/common/ScratchFolder.h"
 #include "tests/game/state/SqliteFile.h"
 
 #include "game/data/DataManager.h"
+#include "game/data/Decor.h"
+#include "game/data/DecorCategories.h"
 #include "game/data/UserBoutique.h"
 #include "game/data/UserDecor.h"
 #include "game/main/PrefsFile.h"
@@ -29,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +44,6 @@ using gametest::SqliteFile;
 const std::string kDevice = "770055667788";
 const std::string kKey = "fedcba9876543210fedcba9876543210";
 constexpr double kRoomX = 150;
-constexpr std::uint32_t kBackdrop = 0xF4EDE4;
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -57,14 +62,18 @@ protected:
         ASSERT_TRUE(server->ok()) << server->error();
         server->get("/testing/json/orl_deviceid_insert.php?device_id=" + kDevice + "&name=Ines&client_key=" + kKey);
         ASSERT_TRUE(game::PrefsFile(storage()).write(kDevice, kKey));
-        // The floor: the boutique, and the chair on its first floor.
+        // The floor: the boutique, and on its first floor the chair, a wall
+        // and a floor covering.
         SqliteFile sql(db());
-        auto seat = sql.rows("SELECT id FROM decor WHERE filename = 'seat01'");
-        ASSERT_EQ(seat.size(), 1u) << "the server's decor has the chair";
         std::string account = "(SELECT id FROM accounts WHERE user_key = '" + kDevice + "')";
         sql.exec("INSERT INTO boutiques (account_id, opened, created_ms) VALUES (" + account + ", 1, 0)");
-        sql.exec("INSERT INTO user_decor (account_id, decor_id, floor, x_pos, y_pos, z_pos, scale) VALUES (" +
-                 account + ", " + seat[0]["id"] + ", 1, 400, 300, 0, 1)");
+        for (const char* file : {"seat01", "wall03", "floor05"}) {
+            auto article = sql.rows("SELECT id FROM decor WHERE filename = '" + std::string(file) + "'");
+            ASSERT_EQ(article.size(), 1u) << "the server's decor has " << file;
+            bool chairRow = std::string(file) == "seat01";
+            sql.exec("INSERT INTO user_decor (account_id, decor_id, floor, x_pos, y_pos, z_pos, scale) VALUES (" +
+                     account + ", " + article[0]["id"] + ", 1, " + (chairRow ? "400, 300" : "0, 0") + ", 0, 1)");
+        }
 #endif
     }
     void TearDown() override {
@@ -75,8 +84,9 @@ protected:
     std::string db() const { return (dir.path() / "server.db").string(); }
     static fs::path picture(const std::string& name) { return fs::path(SV_BINARY_DIR) / name; }
     std::string savedScale() {
-        return SqliteFile(db()).rows("SELECT u.scale FROM user_decor u JOIN accounts a ON a.id = u.account_id WHERE "
-                                     "a.user_key = '" + kDevice + "'")[0]["scale"];
+        return SqliteFile(db()).rows("SELECT u.scale FROM user_decor u JOIN accounts a ON a.id = u.account_id JOIN "
+                                     "decor d ON d.id = u.decor_id WHERE d.filename = 'seat01' AND a.user_key = '" +
+                                     kDevice + "'")[0]["scale"];
     }
 
     // A run of the client up to its first screen, with the floor's layout
@@ -89,28 +99,36 @@ protected:
         EXPECT_TRUE(client.until([&] { return bool(layout); })) << game::Tracer::getOutput();
         if (!layout) return false;
         auto pieces = layout->get_decor_for_floor(1);
-        EXPECT_EQ(pieces.size(), 1u);
-        if (pieces.size() != 1) return false;
-        chair = pieces[0];
+        EXPECT_EQ(pieces.size(), 3u);
         room = std::make_shared<rt::Sprite>();
         room->setName("test_room");
         room->setX(kRoomX);
-        room->graphics().beginFill(kBackdrop, 1);
-        room->graphics().drawRect(0, 0, 804, 555);
-        room->graphics().endFill();
-        decorLayer = std::make_shared<rt::Sprite>();
-        transformLayer = std::make_shared<rt::Sprite>();
-        room->addChild(decorLayer);
-        room->addChild(transformLayer);
+        for (auto* layer : {&wallLayer, &floorLayer, &decorLayer, &transformLayer}) {
+            *layer = std::make_shared<rt::Sprite>();
+            room->addChild(*layer);
+        }
         client.stage->addChild(room);
-        view = game::DecorViewController::create(chair);
-        decorLayer->addChild(view);
-        bool loaded = false;
-        view->addEventListener(game::DecorManager::EVENT_DECOR_LOADED, [&loaded](rt::Event&) { loaded = true; });
-        view->loadAsset();
-        EXPECT_TRUE(client.until([&] { return loaded; })) << game::Tracer::getOutput();
-        EXPECT_TRUE(view->getAsset()) << "the chair's art came from the server\n" << game::Tracer::getOutput();
-        return loaded && view->getAsset();
+        int loaded = 0;
+        auto show = [&](const std::shared_ptr<game::UserDecor>& piece, const std::shared_ptr<rt::Sprite>& layer) {
+            auto v = game::DecorViewController::create(piece);
+            layer->addChild(v);
+            v->addEventListener(game::DecorManager::EVENT_DECOR_LOADED, [&loaded](rt::Event&) { ++loaded; });
+            v->loadAsset();
+            return v;
+        };
+        std::vector<std::shared_ptr<game::DecorViewController>> views;
+        for (const auto& piece : pieces) {
+            const std::string category = piece->decor() ? piece->decor()->category : "";
+            bool flat = category == game::DecorCategories::WALLS || category == game::DecorCategories::FLOORS;
+            views.push_back(show(piece, category == game::DecorCategories::WALLS    ? wallLayer
+                                        : category == game::DecorCategories::FLOORS ? floorLayer
+                                                                                    : decorLayer));
+            if (!flat) chair = piece, view = views.back();
+        }
+        EXPECT_TRUE(client.until([&] { return loaded == int(pieces.size()); })) << game::Tracer::getOutput();
+        for (const auto& v : views)
+            EXPECT_TRUE(v->getAsset()) << v->name() << ": its art came from the server\n" << game::Tracer::getOutput();
+        return view && view->getAsset() && loaded == int(pieces.size());
     }
     // Selected, its bottom-right handle pressed at room (450, 345), moved
     // to room `to` in a few steps and released there.
@@ -126,6 +144,7 @@ protected:
         stage.pointerMove(kRoomX + 450, 345);
         client.steps({"frames 2"});
         ASSERT_TRUE(box->scaleCursor) << "the scale cursor over the handle";
+        if (!hoverShot.empty()) EXPECT_TRUE(client.steps({"shot " + hoverShot.string()}));
         stage.pointerDown(kRoomX + 450, 345);
         ASSERT_TRUE(box->isScaling);
         for (int i = 1; i <= 5; ++i) {
@@ -141,7 +160,8 @@ protected:
     std::unique_ptr<gametest::LocalServer> server;
     gametest::ClientRun client;
     std::shared_ptr<game::UserDecor> chair;
-    std::shared_ptr<rt::Sprite> room, decorLayer, transformLayer;
+    std::shared_ptr<rt::Sprite> room, wallLayer, floorLayer, decorLayer, transformLayer;
+    fs::path hoverShot;
     std::shared_ptr<game::DecorViewController> view;
     std::shared_ptr<game::TransformBox> box;
 };
@@ -153,6 +173,7 @@ TEST_F(TransformBoxE2E, ScaledByItsCornerTheChairIsSavedOnceAndShownTwiceAsLarge
     EXPECT_EQ(before.width, 100);
     EXPECT_EQ(before.height, 90);
     auto sendsBefore = count(game::Tracer::getOutput(), "send : position_decor.php");
+    hoverShot = picture("transform_box_hover.png");
     scaleTheChairTo(500, 400);
     EXPECT_EQ(chair->scale, 2);
     ASSERT_TRUE(client.until([&] { return savedScale() == "2.0"; })) << savedScale() << "\n"
@@ -189,10 +210,11 @@ TEST_F(TransformBoxE2E, PulledAcrossItsCentreTheChairIsSavedMirroredAndShownWith
     ASSERT_TRUE(pixels);
     // The chair covers room (300, 210) to (500, 390); its back, the tall part
     // of its art, stands on the right now: high up, the right side is
-    // drawn and the left side shows the room behind.
+    // drawn and the left side shows the wall behind, as far from the chair.
     auto px = [&](double roomX, double roomY) { return pixels->getPixel32(int(kRoomX + roomX), int(roomY)) & 0xFFFFFF; };
-    EXPECT_NE(px(480, 230), kBackdrop) << "the back, on the right";
-    EXPECT_EQ(px(320, 230), kBackdrop) << "nothing high up on the left";
+    const auto wall = px(100, 230);
+    EXPECT_NE(px(496, 230), wall) << "the back, on the right";
+    EXPECT_EQ(px(304, 230), wall) << "nothing high up on the left";
 }
 
 } // namespace
