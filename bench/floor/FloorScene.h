@@ -146,6 +146,15 @@ inline void outline(cairo_t* cr, const nlohmann::json& op) {
     }
 }
 
+// One fill of a drawing: its outlines filled with its colour.
+inline void paintFill(cairo_t* cr, const Fill& f) {
+    cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
+    cairo_new_path(cr);
+    for (const auto& shape : f.shapes) outline(cr, shape);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+}
+
 inline void transform(cairo_t* cr, double a, double d, double tx, double ty) {
     cairo_matrix_t m{a, 0, 0, d, tx, ty};
     cairo_transform(cr, &m);
@@ -279,13 +288,7 @@ struct World {
             transform(cr, 1, 1, p.x, p.y);
             transform(cr, p.sx, p.sy, 0, 0);
             transform(cr, 1, 1, p.artX, p.artY);
-            for (const auto& f : p.article->fills) {
-                cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
-                cairo_new_path(cr);
-                for (const auto& shape : f.shapes) outline(cr, shape);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_fill(cr);
-            }
+            for (const auto& f : p.article->fills) paintFill(cr, f);
             cairo_restore(cr);
         }
         cairo_destroy(cr);

@@ -327,13 +327,7 @@ struct Direct {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(s);
         cairo_translate(cr, -a.left, -a.top);
-        for (const auto& f : a.fills) {
-            cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
-            cairo_new_path(cr);
-            for (const auto& shape : f.shapes) floorbench::outline(cr, shape);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cr);
-        }
+        for (const auto& f : a.fills) floorbench::paintFill(cr, f);
         cairo_destroy(cr);
         cairo_surface_flush(s);
         const unsigned char* px = cairo_image_surface_get_data(s);
@@ -440,15 +434,10 @@ struct Direct {
             floorbench::transform(cr, 1, 1, p.artX, p.artY);
             const auto& boxes = *pieceBoxes[n];
             for (std::size_t i = 0; i < p.article->fills.size(); ++i) {
-                const auto& f = p.article->fills[i];
                 // Fills that miss the region are left out.
                 const Box& fb = boxes[i];
-                if (!onStage(p, fb.x, fb.y, fb.right(), fb.bottom()).touches(region)) continue;
-                cairo_set_source_rgba(cr, f.r, f.g, f.b, f.a);
-                cairo_new_path(cr);
-                for (const auto& shape : f.shapes) floorbench::outline(cr, shape);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_fill(cr);
+                if (onStage(p, fb.x, fb.y, fb.right(), fb.bottom()).touches(region))
+                    floorbench::paintFill(cr, p.article->fills[i]);
             }
             cairo_restore(cr);
         }

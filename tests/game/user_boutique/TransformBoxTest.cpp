@@ -1,13 +1,13 @@
 // The transform box on a stage, with the built game assets and a loopback
 // server for the saves: a room at the play field's place (150, 0) holding a
 // decor layer and a transform layer, and views whose art is one filled
-// rectangle (100 by 50 unless a case says otherwise). Pointer input goes
-// through the stage as a player's would.
+// rectangle (the 100 by 50 fixture unless a case says otherwise). Pointer
+// input goes through the stage as a player's would.
 #include "tests/game/ui/ShellViewFixture.h"
+#include "tests/game/user_boutique/RectangleFixture.h"
 
 #include "game/avatar/AvatarController.h"
 #include "game/data/DataManager.h"
-#include "game/data/Decor.h"
 #include "game/data/UserBoutique.h"
 #include "game/data/UserBoutiqueFloor.h"
 #include "game/data/UserBoutiqueModel.h"
@@ -18,6 +18,7 @@
 #include "game/user_boutique/UserBoutiqueModelViewController.h"
 #include "rt/art/ArtPackage.h"
 #include "rt/display/InputEvents.h"
+#include "rt/display/MovieClip.h"
 #include "rt/display/Stage.h"
 
 #include <gtest/gtest.h>
@@ -37,35 +38,30 @@ using rt::MouseEvent;
 const fs::path kGameAssets = fs::path(SV_BINARY_DIR) / "art" / "game_assets_4_13.svart";
 constexpr double kRoomX = 150;
 
-std::shared_ptr<rt::Shape> rectangle(double w, double h) {
-    auto art = std::make_shared<rt::Shape>();
+// The fixture's rectangle, or one of another size.
+std::shared_ptr<rt::MovieClip> rectangle(double w = 100, double h = 50) {
+    if (w == gametest::RectangleFixture::kWidth && h == gametest::RectangleFixture::kHeight)
+        return gametest::RectangleFixture::art();
+    auto art = std::make_shared<rt::MovieClip>();
     art->graphics().beginFill(0x3366AA, 1);
     art->graphics().drawRect(0, 0, w, h);
     art->graphics().endFill();
     return art;
 }
 
-// A model view whose "figure" is a rectangle, shown as a clip arrives: at
-// alpha 0, to be faded in.
-class RectangleModelView : public game::UserBoutiqueModelViewController {
-public:
-    using UserBoutiqueModelViewController::UserBoutiqueModelViewController;
-    void arrive(double w, double h, double alpha) {
-        auto art = rectangle(w, h);
-        art->setAlpha(alpha);
-        artWidth = w;
-        artHeight = h;
-        ratio = w / h;
-        centre_in_holder(art);
-        rt::Event ready(AVATAR_READY);
-        dispatchEvent(ready);
-    }
-    void fadeIn() {
-        asset->getChildAt(0)->setAlpha(1);
-        rt::Event done(game::AvatarController::FADE_IN_COMPLETE);
-        avatar_controller->dispatchEvent(done);
-    }
-};
+// A model's figure arrives as the figure hands it over (unseen, to be faded
+// in); `shown` fades it in at once.
+void arrive(game::UserBoutiqueModelViewController& v, double w, double h, bool shown) {
+    auto clip = rectangle(w, h);
+    v.set_avatar_mc(clip);
+    if (shown) clip->setAlpha(1);
+}
+
+void fadeIn(game::UserBoutiqueModelViewController& v) {
+    v.get_avatar_mc()->setAlpha(1);
+    rt::Event done(game::AvatarController::FADE_IN_COMPLETE);
+    v.avatar_controller->dispatchEvent(done);
+}
 
 struct Spot {
     double x, y;
@@ -97,24 +93,15 @@ protected:
 
     std::shared_ptr<game::DecorViewController> decorView(double x, double y, double scale, double w = 100,
                                                          double h = 50, bool withArt = true) {
-        auto article = std::make_shared<game::Decor>();
-        article->id = 100;
-        article->category = "tables";
-        piece = std::make_shared<game::UserDecor>();
-        piece->id = 7;
-        piece->floor = 1;
-        piece->setDecor(article, true);
-        piece->x_pos = x;
-        piece->y_pos = y;
-        piece->scale = scale;
+        piece = gametest::RectangleFixture::piece(x, y, scale);
         auto v = game::DecorViewController::create(piece);
         decorLayer->addChild(v);
         if (withArt) v->assetLoaded(rectangle(w, h), "fixture");
         return v;
     }
     // Floor 1 of the editor's boutique, with one or both of its models placed.
-    std::shared_ptr<RectangleModelView> modelView(double x, double y, double scale, bool bothPlaced, double w = 100,
-                                                  double h = 50) {
+    std::shared_ptr<game::UserBoutiqueModelViewController> modelView(double x, double y, double scale,
+                                                                     bool bothPlaced, double w = 100, double h = 50) {
         auto boutique = game::UserBoutique::get_starting_boutique();
         auto floor = boutique->floor(1);
         auto first = std::make_shared<game::UserBoutiqueModel>();
@@ -128,9 +115,9 @@ protected:
         first->x_pos = x;
         first->y_pos = y;
         first->scale = scale;
-        auto v = std::make_shared<RectangleModelView>(first);
+        auto v = game::UserBoutiqueModelViewController::create(first);
         decorLayer->addChild(v);
-        v->arrive(w, h, 1);
+        arrive(*v, w, h, true);
         return v;
     }
     std::shared_ptr<TransformBox> select(const std::shared_ptr<game::UserBoutiqueObjectViewController>& v) {
@@ -468,7 +455,7 @@ TEST_F(TransformBoxTest, NoFrameNoHandlesUntilTheArtOrTheFigureArrives) {
     EXPECT_FALSE(box->scaleCursor);
     release(50, 25);
     // Its art arrives: the box measures it.
-    v->assetLoaded(rectangle(100, 50), "fixture");
+    v->assetLoaded(rectangle(), "fixture");
     EXPECT_TRUE(box->hasFrame());
     EXPECT_TRUE(box->scalerSprite->visible());
     EXPECT_EQ(box->handle(3)->x(), 50);
@@ -486,14 +473,17 @@ TEST_F(TransformBoxTest, NoFrameNoHandlesUntilTheArtOrTheFigureArrives) {
     transformLayer->removeChildren();
     decorLayer->removeChildren();
     auto model = modelView(400, 300, 1, false);
-    model->arrive(100, 50, 0);
+    arrive(*model, 100, 50, false);
     select(model);
     EXPECT_FALSE(box->hasFrame()) << "the figure is not seen yet";
-    model->fadeIn();
+    fadeIn(*model);
     EXPECT_TRUE(box->hasFrame());
     EXPECT_EQ(box->handle(0)->x(), -50);
-    // The box reads the holder anew: a figure that arrives again is measured as it is now.
-    model->arrive(200, 50, 1);
+    // The box reads the holder anew: a figure that arrives again (a new
+    // holder) is measured as it is now.
+    arrive(*model, 200, 50, false);
+    EXPECT_FALSE(box->hasFrame());
+    fadeIn(*model);
     EXPECT_EQ(box->handle(0)->x(), -100);
 }
 
