@@ -25,12 +25,12 @@
 #include "rt/tween/Tweener.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -43,19 +43,6 @@ const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
 const fs::path kServerDecor = fs::path(SV_BINARY_DIR) / "server" / "data" / "swf" / "decor";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// An art package whose root holds one filled rectangle (x, y, w, h).
-std::string package(double x, double y, double w, double h, const char* colour = "#3366CC") {
-    nlohmann::json art = {{"type", "shape"},
-                          {"graphics",
-                           {{{"op", "beginFill"}, {"color", colour}, {"alpha", 1}},
-                            {{"op", "rect"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}},
-                            {{"op", "endFill"}}}}};
-    nlohmann::json asset = {{"type", "clip"}, {"frames", {{{"children", {{{"symbol", "art"}, {"name", "art"}}}}}}}};
-    return nlohmann::json{{"format", "svart"}, {"version", 1}, {"root", "asset"},
-                          {"symbols", {{"asset", asset}, {"art", art}}}}
-        .dump();
-}
 
 class PlacedViews : public gametest::GameFixture {
 protected:
@@ -159,6 +146,14 @@ TEST_F(PlacedViews, ScalesFollowTheRecordWithinEachKindsLimitsAndNeverZeroOrNotA
         EXPECT_DOUBLE_EQ(v->getAsset()->scaleX(), r.sx);
         EXPECT_DOUBLE_EQ(v->getAsset()->scaleY(), r.sy);
         EXPECT_DOUBLE_EQ(v->record()->scale, r.record) << "the record waits for setScale";
+    }
+    // The limits themselves, as the transform box may ask for them.
+    auto decor = Fixture::decorView(0, 0);
+    auto model = Fixture::modelView(0, 0);
+    for (auto [v, in, out] : {std::tuple{0.0, 0.1, 0.5}, {kNaN, 1.0, 1.0}, {kInf, 10.0, 5.0}, {-kInf, 0.1, 0.5},
+                              {7.0, 7.0, 5.0}}) {
+        EXPECT_DOUBLE_EQ(decor->constrain_scale(v), in) << v;
+        EXPECT_DOUBLE_EQ(model->constrain_scale(v), out) << v;
     }
     // Shown from a record the limits do not allow: held, not written.
     for (double bad : {0.0, kNaN, 40.0, -0.001}) {
@@ -270,7 +265,7 @@ TEST_F(PlacedViews, WallsAndFloorCoveringsAreStretchedWhateverTheirScale) {
 }
 
 TEST_F(PlacedViews, CachedArtAnswersInsideLoadAssetAndArtThatCannotComeStillReportsDone) {
-    serveDecor("rect01", package(0, 0, 100, 50));
+    serveDecor("rect01", Fixture::package("rect01", 0, 0, 100, 50, Fixture::kLeft));
     auto first = DecorViewController::create(pieceOf("rect01"));
     auto n1 = counter(*first, game::DecorManager::EVENT_DECOR_LOADED);
     first->loadAsset();
@@ -302,7 +297,7 @@ TEST_F(PlacedViews, CachedArtAnswersInsideLoadAssetAndArtThatCannotComeStillRepo
 }
 
 TEST_F(PlacedViews, ArtArrivingAfterTheViewIsGoneOrAskedAgainIsDropped) {
-    serveDecor("late01", package(0, 0, 60, 60));
+    serveDecor("late01", Fixture::package("late01", 0, 0, 60, 60, Fixture::kLeft));
     auto destroyed = DecorViewController::create(pieceOf("late01"));
     auto nd = counter(*destroyed, game::DecorManager::EVENT_DECOR_LOADED);
     auto freed = DecorViewController::create(pieceOf("late01"));
@@ -360,9 +355,9 @@ TEST_F(PlacedViews, ACachedAvatarIsReadyInsideInitAvatarAndALateClipReachesNobod
 }
 
 TEST_F(PlacedViews, InitialDressupMakesOnlyTheFirstBatchOfItemsInert) {
-    serveItem("/dressing_room_default/dressingroom_dress.svart", package(64, 120, 72, 110, "#DDDDDD"));
-    serveItem("Sh31.svart", package(70, 364, 60, 14, "#353839"));
-    serveItem("hat.svart", package(60, 6, 80, 30, "#E8B020"));
+    serveItem("/dressing_room_default/dressingroom_dress.svart", Fixture::package("dress", 64, 120, 72, 110, 0xDDDDDD));
+    serveItem("Sh31.svart", Fixture::package("shoes", 70, 364, 60, 14, 0x353839));
+    serveItem("hat.svart", Fixture::package("hat", 60, 6, 80, 30, 0xE8B020));
     auto layer = [](const std::shared_ptr<UserBoutiqueModelViewController>& v, const char* name) {
         return std::dynamic_pointer_cast<rt::DisplayObjectContainer>(v->get_avatar_mc()->getChildByName(name));
     };

@@ -15,7 +15,10 @@
 #include "rt/display/MovieClip.h"
 #include "rt/display/Sprite.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,23 @@ struct RectangleFixture {
     static constexpr double kWidth = 100, kHeight = 50;
     // The left four fifths and the right fifth of the rectangle.
     static constexpr std::uint32_t kLeft = 0x3366CC, kRight = 0xCC3333;
+
+    // A decor art package whose root holds one filled rectangle, drawn from
+    // the package's origin (what the art cache would serve).
+    static std::string package(const std::string& name, double x, double y, double w, double h, std::uint32_t rgb) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06X", rgb & 0xFFFFFFu);
+        nlohmann::json art = {{"type", "shape"},
+                              {"graphics",
+                               {{{"op", "beginFill"}, {"color", colour}, {"alpha", 1}},
+                                {{"op", "rect"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}},
+                                {{"op", "endFill"}}}}};
+        nlohmann::json asset = {{"type", "clip"},
+                                {"frames", {{{"children", {{{"symbol", "art"}, {"name", "art"}}}}}}}};
+        return nlohmann::json{{"format", "svart"}, {"version", 1},           {"name", name},
+                              {"root", "asset"},   {"symbols", {{"asset", asset}, {"art", art}}}}
+            .dump();
+    }
 
     // The art: drawn from (0, 0) of its own clip, as a package's art is.
     static std::shared_ptr<rt::MovieClip> art() {
