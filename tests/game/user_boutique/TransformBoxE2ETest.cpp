@@ -144,7 +144,9 @@ protected:
         stage.pointerMove(kRoomX + 450, 345);
         client.steps({"frames 2"});
         ASSERT_TRUE(box->scaleCursor) << "the scale cursor over the handle";
-        if (!hoverShot.empty()) EXPECT_TRUE(client.steps({"shot " + hoverShot.string()}));
+        if (!hoverShot.empty()) {
+            EXPECT_TRUE(client.steps({"shot " + hoverShot.string()}));
+        }
         stage.pointerDown(kRoomX + 450, 345);
         ASSERT_TRUE(box->isScaling);
         for (int i = 1; i <= 5; ++i) {
