@@ -4,14 +4,22 @@
 // Messages list; the second run gets the same messages with its start-up
 // data. Both times the records stand in the order the message center
 // shows them: the client-made ones first, then the server's, newest first,
-// the A-List add last, every one addressed to this player.
+// the A-List add last, every one addressed to this player. The second
+// city's welcome popup's share button then reaches the stand-in's share
+// dialog with the connector's four texts.
 #include "tests/game/common/ClientRun.h"
 #include "tests/game/common/LocalServer.h"
 #include "tests/game/common/ScratchFolder.h"
 #include "tests/game/state/SqliteFile.h"
 
 #include "game/data/DataManager.h"
+#include "game/main/Constants.h"
+#include "game/main/DeviceSocialNetwork.h"
+#include "game/main/Services.h"
 #include "game/messages/MessageCenter.h"
+#include "game/ui/Pop_Up.h"
+#include "rt/device/DeviceJournal.h"
+#include "rt/device/SocialNetwork.h"
 #include "game/util/Tracer.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +122,20 @@ TEST_F(MessageOrderE2E, WelcomeMessagesStandInTheOrderShown) {
     center = game::MessageCenter::getInstance();
     ASSERT_TRUE(center->has_messages) << game::Tracer::getOutput();
     expectShownOrder(center->all_messages);
+
+    auto port = std::dynamic_pointer_cast<game::DeviceSocialNetwork>(game::Services::getInstance().social);
+    ASSERT_TRUE(port);
+    const auto& journal = port->device()->journal();
+    game::Pop_Up::getInstance()->display_popup("paris_welcome");
+    ASSERT_TRUE(run.steps({"wait pop_up_container.paris_welcome.share_mc 5", "click pop_up_container.paris_welcome.share_mc",
+                           "frames 2"}));
+    EXPECT_EQ(journal->linesStartingWith("social share title="),
+              (std::vector<std::string>{
+                  "social share title=Mia Lane accessed a new city url=https://apps.social.example/stylvane image=" +
+                  game::Constants::SERVER_IMAGES +
+                  "fpfeed.jpg description=Mia Lane just arrived in Dudazaz Oduzu and is one step closer to be "
+                  "becoming the Ultimate Stylvane in Stylvane GlamDuel!"}))
+        << game::Tracer::getOutput();
 }
 
 } // namespace
