@@ -7,6 +7,7 @@
 #include "game/events/Tracker.h"
 #include "game/main/External.h"
 #include "game/main/MainViewController.h"
+#include "game/messages/MessageCenter.h"
 #include "game/sound/SoundEffectManager.h"
 #include "game/ui/BoutiquePopups.h"
 #include "game/ui/FreeItemPopup.h"
@@ -91,6 +92,8 @@ void HandOver::plug(UserData::Hooks& hooks) {
     hooks.externalInit = [] { External::init(); };
     hooks.setMyBoutiqueFlags = [] { Tracker::set_my_boutique_flags(); };
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
+    // The start-up's message list becomes the message center's records.
+    hooks.setMessages = [](const rt::JsonValue& messages) { MessageCenter::getInstance()->set_messages(messages); };
     hooks.showFreeItemBtn = [] {
         if (auto view = MainViewController::getInstance()) view->show_free_item_btn();
     };
