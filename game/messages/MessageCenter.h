@@ -65,7 +65,7 @@ public:
     // An unseen message lies below the visible part of the list.
     bool has_unviewed_messages = false;
     // Keeps the list and builds all_messages and has_messages from it.
-    void set_messages(const rt::JsonValue& list);
+    void set_messages(rt::JsonValue list);
     // The index of that very record in all_messages (records are told apart
     // by identity: ids repeat), or -1.
     std::ptrdiff_t index_of(const MessageDataObject* record) const;

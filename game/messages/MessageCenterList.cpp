@@ -32,8 +32,7 @@ MessagePtr clientMessage(std::int64_t id) {
 
 } // namespace
 
-void MessageCenter::set_messages(const rt::JsonValue& list) {
-    messages = list;
+void MessageCenter::set_messages(rt::JsonValue list) {
     has_unviewed_messages = false;
     all_messages.clear();
     const std::string& me = DataManager::user_id;
@@ -53,6 +52,7 @@ void MessageCenter::set_messages(const rt::JsonValue& list) {
             all_messages.push_back(std::move(m));
         }
     }
+    messages = std::move(list);
     std::stable_sort(all_messages.begin(), all_messages.end(), shownBefore);
 
     auto user = UserData::getInstance();

@@ -23,18 +23,26 @@ std::string inFolder(const std::string& folder, const std::string& file) { retur
 } // namespace
 
 void MessageDataObject::parseMessageObj(const rt::JsonValue& entry) {
-    id = entry["id"].asInt();
-    type = loose::text(entry["type"]);
-    receiver = loose::text(entry["receiver_id"]);
-    sender = loose::text(entry["sender_id"]);
-    sender_name = loose::text(entry["senderName"]);
-    sender_pic = loose::text(entry["senderPic"]);
-    text = loose::text(entry["text"]);
-    timestamp = loose::amount(entry["timestamp"]);
+    // One pass over the entry's members (a list holds thousands of entries).
+    const rt::JsonValue* itemId = nullptr;
+    const rt::JsonValue* viewedValue = nullptr;
+    std::string file;
+    for (const auto& [key, value] : entry.members()) {
+        if (key == "id") id = value.asInt();
+        else if (key == "type") type = loose::text(value);
+        else if (key == "receiver_id") receiver = loose::text(value);
+        else if (key == "sender_id") sender = loose::text(value);
+        else if (key == "senderName") sender_name = loose::text(value);
+        else if (key == "senderPic") sender_pic = loose::text(value);
+        else if (key == "text") text = loose::text(value);
+        else if (key == "timestamp") timestamp = loose::amount(value);
+        else if (key == "viewed") viewedValue = &value;
+        else if (key == "Item_ID") itemId = &value;
+        else if (key == "itemPng") file = loose::text(value);
+    }
     // An id that is absent, 0, empty or no number means no attachment.
-    if (entry["Item_ID"].asInt() != 0) {
+    if (itemId && itemId->asInt() != 0) {
         if (type == MessageTypes::TYPE_GIFT) type = MessageTypes::TYPE_PERFUME_GIFT;
-        std::string file = loose::text(entry["itemPng"]);
         if (MessageTypes::is_decor_type(type)) {
             item = Decor::parseMessageItem(entry);
             itemPng = inFolder(Constants::SERVER_DECOR_IMAGES, file);
@@ -50,7 +58,7 @@ void MessageDataObject::parseMessageObj(const rt::JsonValue& entry) {
         itemPng = Constants::SERVER_IMAGES + "jewelheart.png";
     else if (type == MessageTypes::TYPE_A_LIST_ADD)
         itemPng = Constants::SERVER_IMAGES + "a_list.png";
-    viewed = wholeInt(entry["viewed"]);
+    viewed = viewedValue ? wholeInt(*viewedValue) : 0;
 }
 
 void MessageDataObject::setupDailyFreeItemMessage(const std::shared_ptr<Item>& free) {
