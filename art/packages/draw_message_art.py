@@ -178,9 +178,11 @@ def row(pkg, kind, control, label, attachment, default_name, colour):
     if attachment:
         kids.append(P(picture_frame(pkg, "item"), x=ITEM_X, y=10))
         kids.append(P(holder(pkg), "item_pic", x=ITEM_X + 3, y=13))
+        # Above the answer button, clear of the delete button: three lines.
         item_name = pkg.memo("item_name", lambda: pkg.text(pkg.auto("item_name"), "", size=10, color=GRAPE,
-                                                            width=BTN_X - ITEM_X - FRAME - 10, height=50, wrap=True))
-        kids.append(P(item_name, "item_name_txt", x=ITEM_X + FRAME + 5, y=10))
+                                                            width=ROW_W - 26 - (ITEM_X + FRAME + 5), height=36,
+                                                            wrap=True))
+        kids.append(P(item_name, "item_name_txt", x=ITEM_X + FRAME + 5, y=7))
     if control:
         face = button(pkg, None, label, BTN_W, BTN_H, color=BUTTON_COLOURS[control], size=12, radius=13)
         kids.append(P(face, control, x=BTN_X, y=BTN_Y))

@@ -79,6 +79,9 @@ public:
     void appInvite(const std::string& appLinkUrl, const std::string& message,
                    std::function<void(const DialogResult&)> done);
 
+    // Where this stand-in writes what it was asked.
+    const std::shared_ptr<DeviceJournal>& journal() const { return journal_; }
+
     // "me/friends" for "/v2.5/me/friends?fields=id".
     static std::string normalisePath(const std::string& path);
     // The token issued to the player with that social id: the hex
