@@ -19,11 +19,13 @@
 #include "game/messages/MessageCenter.h"
 #include "game/messages/MessageDataObject.h"
 #include "game/messages/MessageViewController.h"
+#include "game/runway/Runway.h"
 #include "game/ui/Pop_Up.h"
 #include "game/util/Tracer.h"
 #include "rt/art/ArtPackage.h"
 #include "rt/display/MovieClip.h"
 #include "rt/display/Sprite.h"
+#include "rt/display/TextField.h"
 #include "rt/tween/Tweener.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,8 @@ TEST_F(MessageAnswers, EachTypePostsItsScriptsInOrderAndLeavesTheRowAsItsAnswerS
         {"an unreadable A-List add", "a_list_add", "add_btn", {{"accept_a_list_invite.php", "garbage"}},
          {"accept_a_list_invite.php"}, After::Kept},
         {"a friend is greeted", "friend_joined", "greet_btn", {}, {"greet_friend.php"}, After::Removed},
+        // A guest shares nothing; the message goes all the same.
+        {"the heart is shared", "friend_greeting", "share_heart_btn", {}, {"delete_messages.php"}, After::Removed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +445,47 @@ TEST_F(MessageAnswers, LaunchingTheBoutiqueFromItsRow) {
             EXPECT_TRUE(buttonsOn("launch_btn"));
         }
         if (c.fault) live->setFault("set_boutique_active.php", "clear");
+    }
+}
+
+TEST_F(MessageAnswers, TheSendersPictureShowsTheirLooksOrSaysThereAreNone) {
+    struct Case {
+        const char* what;
+        std::string sender; // "" for the welcome's own sender, a house player with looks this week
+        bool looks;
+    };
+    const Case cases[] = {
+        {"a house player with looks this week", "", true},
+        {"the directory's host has none", "100000000000002", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(newGuest());
+        auto add = ofType("a_list_add");
+        ASSERT_TRUE(add);
+        if (!c.sender.empty()) add->sender = c.sender;
+        add->sender_name = "Bea";
+        ASSERT_NO_FATAL_FAILURE(show(add));
+        game::Runway::getInstance()->a_lister_xml.reset();
+        game::Tracer::resetForTests();
+        ASSERT_NO_FATAL_FAILURE(press("sender_pic"));
+        EXPECT_TRUE(view->pre_loader_container->visible());
+        ASSERT_NO_FATAL_FAILURE(quiet());
+        EXPECT_EQ(posted(), Strings{"get_user_looks.php"});
+        EXPECT_FALSE(view->pre_loader_container->visible());
+        auto& kept = game::Runway::getInstance()->a_lister_xml;
+        EXPECT_EQ(kept && !kept->root().children().empty(), c.looks);
+        auto popup = game::Pop_Up::getInstance()->popup;
+        if (c.looks) {
+            EXPECT_FALSE(popup && popup->name() == "alert");
+        } else {
+            ASSERT_TRUE(popup);
+            auto text = std::dynamic_pointer_cast<rt::TextField>(popup->getChildByName("content_text"));
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->text(), "Bea hasn't entered any looks in this week's challenge yet!");
+            game::Pop_Up::getInstance()->remove_current_pop_up();
+        }
+        EXPECT_EQ(state(add), After::Kept) << "the row stays";
     }
 }
 
