@@ -28,7 +28,7 @@ const std::vector<std::string>& ClientRun::guestToFirstScreen() {
     return steps;
 }
 
-bool ClientRun::launch(const std::string& serverUrl, const fs::path& storage, const fs::path& settingsFile) {
+bool ClientRun::launch(const std::string& serverUrl, const fs::path& storage) {
     stop();
     game::GameState::resetForTests();
     loop = std::make_unique<rt::Loop>(std::make_shared<rt::RealClock>());

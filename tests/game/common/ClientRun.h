@@ -32,9 +32,7 @@ public:
 
     // Starts the client against `serverUrl` with its device storage in
     // `storage` (a fresh game state first); false, with a test failure, when it cannot.
-    // `settingsFile`, when given, replaces the project's settings.
-    bool launch(const std::string& serverUrl, const std::filesystem::path& storage,
-                const std::filesystem::path& settingsFile = {});
+    bool launch(const std::string& serverUrl, const std::filesystem::path& storage);
     // Runs the steps in order; the first that fails fails the test (with the trace log) and ends the run.
     bool steps(const std::vector<std::string>& list);
     // Runs the loop in real time until pred() holds; answers pred().

@@ -70,7 +70,8 @@ protected:
     fs::path settings() const { return dir.path() / "settings.json"; }
     // A start of the game on this device, logged in through the social network, up to its first screen.
     bool launch() {
-        return run.launch(server->url(), dir.path() / "storage", settings()) &&
+        run.settingsFile = settings();
+        return run.launch(server->url(), dir.path() / "storage") &&
                run.steps({"click mcEnterApp.btnFB.btnFbLogin", "wait mc_Fb_pop.btnFbLoginGame 5",
                           "click mc_Fb_pop.btnFbLoginGame", "wait intro_container.intro_screen.play_btn 10",
                           "click intro_container.intro_screen.play_btn", "wait FIRST_SCREEN_READY 15"});
