@@ -119,6 +119,7 @@ void MessageCenter::close() {
     messages = rt::JsonValue();
     all_messages.clear();
     has_messages = false;
+    rows.clear();
     mode = -1;
     if (auto shell = MainViewController::getInstance()) shell->hideMessageCenter();
 }

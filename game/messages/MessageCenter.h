@@ -19,11 +19,13 @@
 namespace rt {
 class ArtPackage;
 class MovieClip;
+class Timer;
 } // namespace rt
 
 namespace game {
 
 class ArtFetch;
+class MessageViewController;
 
 class MessageCenter : public rt::EventDispatcher, public std::enable_shared_from_this<MessageCenter> {
 public:
@@ -31,6 +33,24 @@ public:
 
     static std::shared_ptr<MessageCenter> getInstance();
     static void resetForTests();
+
+    // --- what the message rows ask of the center (MessageCenterRows.cpp) ---
+    static constexpr double MESSAGE_DELETE_SECS = 0.4;
+    static constexpr double DELAY_MS = 100;
+    // A new instance of a symbol of the package; nothing before the package
+    // has loaded or for a name it does not hold.
+    std::shared_ptr<rt::MovieClip> class_by_name(const std::string& name) const;
+    // The rows on show, kept by whoever lays them out.
+    std::vector<std::shared_ptr<MessageViewController>> rows;
+    // Fades the row out over MESSAGE_DELETE_SECS; 100 ms after the fade
+    // (delay_timer) its record leaves all_messages, its clip its parent and
+    // the row `rows`. Records are found by identity.
+    void delete_message(const std::shared_ptr<MessageViewController>& row);
+    std::shared_ptr<rt::Timer> delay_timer;
+    // Reloads the A-List tab's boxes once that tab has loaded the A-List.
+    void update_a_list();
+    // Opens the window on the DerizodIzed tab.
+    void show_team();
 
     int mode = -1;
     bool pendingInit = false;
@@ -75,6 +95,9 @@ public:
 private:
     std::shared_ptr<const rt::ArtPackage> package_;
     std::shared_ptr<ArtFetch> fetch_;
+    // Rows fading out, taken from their parent by the delay timer's pass.
+    std::vector<std::weak_ptr<rt::MovieClip>> fading_;
+    void delay_done();
 };
 
 } // namespace game
