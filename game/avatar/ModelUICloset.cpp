@@ -52,7 +52,9 @@ void ModelUIController::empty_grid() {
     auto g = grid();
     if (!g) return;
     auto more = part("more_btn");
-    for (const auto& cell : g->children())
+    // A copy: removing a cell changes the grid's own list.
+    const std::vector<std::shared_ptr<rt::DisplayObject>> kids = g->children();
+    for (const auto& cell : kids)
         if (cell != more) g->removeChild(cell);
     if (more && more->parent() == g.get()) {
         const int index = std::min(moreIndex_ < 0 ? ui->numChildren() : moreIndex_, ui->numChildren());
