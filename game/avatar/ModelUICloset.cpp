@@ -51,7 +51,7 @@ ModelUIController::Fit ModelUIController::fit_in_cell(double cellW, double cellH
 void ModelUIController::empty_grid() {
     auto g = grid();
     if (!g) return;
-    auto more = part("more_btn");
+    auto more = more_.lock();
     // A copy: removing a cell changes the grid's own list.
     const std::vector<std::shared_ptr<rt::DisplayObject>> kids = g->children();
     for (const auto& cell : kids)
@@ -145,7 +145,7 @@ void ModelUIController::load_cell_picture(const std::shared_ptr<rt::DisplayObjec
 
 void ModelUIController::place_more_cell(int position) {
     auto g = grid();
-    auto more = part("more_btn");
+    auto more = more_.lock();
     if (!g || !more) return;
     g->addChild(more);
     more->setX(CELL_PITCH_X * (position % 3));

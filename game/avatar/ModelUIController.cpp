@@ -226,6 +226,7 @@ void ModelUIController::set_up_page_controls() {
         });
     }
     if (auto more = part("more_btn")) {
+        more_ = more;
         more->setButtonMode(true);
         more->setUseHandCursor(true);
         if (auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(more)) c->setMouseChildren(false);

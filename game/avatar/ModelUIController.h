@@ -310,7 +310,8 @@ private:
     std::weak_ptr<UserBoutiqueModelViewController> movedFor_;
     std::weak_ptr<AvatarController> listenedFigure_;
     double gridX_ = 0, gridY_ = 0, maskY_ = 0;
-    // Where the more-items cell stands in the panel when not in the grid.
+    // The more-items cell, and where it stands in the panel when not in the grid.
+    std::weak_ptr<rt::DisplayObject> more_;
     double moreX_ = 0, moreY_ = 0;
     int moreIndex_ = -1;
     bool destroyed_ = false;
