@@ -29,6 +29,7 @@
 #include "rt/display/Stage.h"
 #include "rt/display/TextField.h"
 
+#include <algorithm>
 #include <any>
 #include <filesystem>
 #include <string>
@@ -140,6 +141,31 @@ protected:
         user->closet->push_back(i);
         game::DressingRoom::sort_item(i);
         return i;
+    }
+    // Files n items under the key, the first filed first.
+    std::vector<ItemPtr> fileItems(const std::string& key, int n, std::int64_t firstId) {
+        std::vector<ItemPtr> out;
+        for (int i = 0; i < n; ++i) out.push_back(article(firstId + i, key));
+        for (auto& i : out) game::DressingRoom::sort_item(i);
+        return out;
+    }
+    // Opens a closet key by tapping its menu and sub-category (at its last page when asked).
+    void openByMenus(ModelUIController& p, const std::string& key, bool atLastPage = false) {
+        for (const auto& m : ModelUIController::closet_categories()) {
+            const bool here = m.keys.empty() ? m.name == key : std::find(m.keys.begin(), m.keys.end(), key) != m.keys.end();
+            if (!here) continue;
+            if (m.keys.empty()) {
+                p.last_page = atLastPage;
+                EXPECT_TRUE(tap("closet_menu." + m.name));
+            } else {
+                if (p.selected_menu() != m.name) {
+                    EXPECT_TRUE(tap("closet_menu." + m.name));
+                }
+                p.last_page = atLastPage;
+                if (p.selected_sub_category() != key) EXPECT_TRUE(tap("closet_menu." + m.name + "_menu." + key));
+                else p.select_closet_category(key);
+            }
+        }
     }
     // The popup keys asked for, shown or waiting for the popups' art.
     std::vector<std::string> popups() const {
