@@ -172,6 +172,11 @@ void ModelUIController::set_up() {
     setVisible(part("fcity_btn"), false);
     setVisible(part("paris_btn"), false);
 
+    // The price bubble only shows: it never takes the pointer from what it covers.
+    if (auto bubble = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(part("info_bubble"))) {
+        bubble->setMouseEnabled(false);
+        bubble->setMouseChildren(false);
+    }
     set_up_menus();
     set_up_page_controls();
     hide_catalog();

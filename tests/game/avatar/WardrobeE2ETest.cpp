@@ -185,6 +185,12 @@ protected:
         ASSERT_TRUE(until([&] { return view->get_avatar_mc() && view->avatar_controller->loads_in_flight() == 0 &&
                                        view->get_avatar_mc()->alpha() == 1; }))
             << game::Tracer::getOutput();
+        // Nothing over the room: no popup, no preloader.
+        auto shell = client.main->view;
+        ASSERT_TRUE(until([&] {
+            return !shell->pop_up_blocker->visible() && shell->pop_up_container->numChildren() == 0 &&
+                   !shell->preloaderShown();
+        })) << game::Tracer::getOutput();
     }
     std::shared_ptr<rt::DisplayObject> cellOf(std::int64_t id) const {
         for (auto& c : panel->cells()) {
@@ -210,12 +216,69 @@ protected:
 TEST_F(WardrobeE2E, ShoesFromTheClosetAndANecklaceFromTheShopAreWornAndKeptInTheSavedLook) {
     ASSERT_TRUE(launch());
     enterDressingRoom();
-    ASSERT_TRUE(client.steps({"ms 1500", "shot " + picture("wardrobe_closet.png")}));
+    ASSERT_TRUE(client.steps({"ms 1200", "shot " + picture("wardrobe_closet.png")}));
+    auto figure = view->avatar_controller;
+    auto drawn = [&] {
+        auto bmp = std::make_shared<rt::BitmapData>(200, 400, true, 0u);
+        bmp->draw(*view->get_avatar_mc());
+        return bmp;
+    };
+    auto wornAndDrawn = [&](std::int64_t id) {
+        return until([&] {
+            const std::string ids = "," + figure->get_avatar_item_ids() + ",";
+            return ids.find("," + std::to_string(id) + ",") != std::string::npos && figure->loads_in_flight() == 0;
+        });
+    };
+
+    // The shoes menu, then the pair in the closet.
+    ASSERT_TRUE(click(panel->ui->getChildByPath("closet_menu.shoes")));
+    EXPECT_EQ(panel->current_category, "shoes");
+    ASSERT_TRUE(until([&] { return cellOf(shoes.id) != nullptr && !client.main->view->preloaderShown(); }));
+    ASSERT_TRUE(click(cellOf(shoes.id)));
+    ASSERT_TRUE(wornAndDrawn(shoes.id)) << game::Tracer::getOutput();
+    EXPECT_EQ(drawn()->getPixel32(82, 375) & 0xFFFFFF, shoes.colour) << "the shoes are on the figure";
+    EXPECT_EQ(figure->get_avatar_item_ids().find("411"), std::string::npos) << "in place of the pumps";
+
+    // Shop mode opens on shoes; the necklaces the player does not own.
     ASSERT_TRUE(click(panel->ui->getChildByName("shop_btn")));
     ASSERT_TRUE(until([&] { return panel->shop_request_awaited() == 0 && !panel->cells().empty(); }));
-    ASSERT_TRUE(client.steps({"ms 800", "shot " + picture("wardrobe_shop.png")}));
+    EXPECT_EQ(panel->current_category, "shoes");
+    ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_shop.png")}));
+    ASSERT_TRUE(click(panel->ui->getChildByPath("closet_menu.jewelry")));
+    ASSERT_TRUE(click(panel->ui->getChildByPath("closet_menu.jewelry_menu.necklaces")));
+    ASSERT_TRUE(until([&] {
+        return panel->shop_request_awaited() == 0 && cellOf(necklace.id) && !client.main->view->preloaderShown();
+    }));
+    auto cell = cellOf(necklace.id);
+    ASSERT_TRUE(wardrobetest::pointAt(*client.stage, *client.loop, cell, wardrobetest::Pointer::Over));
+    EXPECT_TRUE(panel->ui->getChildByName("info_bubble")->visible());
+    ASSERT_TRUE(client.steps({"ms 400", "shot " + picture("wardrobe_shop_pointing.png")}));
+    ASSERT_TRUE(click(cell));
+    ASSERT_TRUE(client.steps({"wait pop_up_container.buy_item.buy_fcash_btn 10", "ms 400",
+                              "click pop_up_container.buy_item.buy_fcash_btn"}));
+    ASSERT_TRUE(wornAndDrawn(necklace.id)) << game::Tracer::getOutput();
+    EXPECT_EQ(drawn()->getPixel32(100, 108) & 0xFFFFFF, necklace.colour) << "the necklace is on the figure";
+    EXPECT_EQ(drawn()->getPixel32(82, 375) & 0xFFFFFF, shoes.colour);
+    EXPECT_EQ(cellOf(necklace.id), cell) << "still in the shop's grid";
+    EXPECT_TRUE(game::UserData::getInstance()->owns_id(necklace.id));
+
+    ASSERT_TRUE(client.steps({"click pop_up_container.buy_item.mc_Added", "ms 600"}));
     ASSERT_TRUE(click(panel->ui->getChildByName("makeup_btn")));
     ASSERT_TRUE(client.steps({"ms 800", "shot " + picture("wardrobe_makeup.png")}));
+
+    // The server keeps the saved look the panel sent.
+    const std::string want = std::to_string(dress.id) + "," + std::to_string(shoes.id) + "," + std::to_string(necklace.id);
+    ASSERT_TRUE(until([&] {
+        return SqliteFile(db()).rows("SELECT default_items FROM accounts WHERE id = " + std::to_string(me)).at(0).at(
+                   "default_items") == want;
+    })) << game::Tracer::getOutput();
+
+    // The next start of the program puts them on.
+    client.stop();
+    ASSERT_TRUE(launch());
+    std::vector<std::int64_t> saved;
+    for (const auto& i : DressingRoom::user_default_clothing()) saved.push_back(i->id);
+    EXPECT_EQ(saved, (std::vector<std::int64_t>{dress.id, shoes.id, necklace.id}));
 }
 
 } // namespace

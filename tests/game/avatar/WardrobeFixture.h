@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <any>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,8 @@ protected:
         shell = game::MainViewController::create(main);
         main->view = shell;
         shell->init();
-        std::string error;
-        auto assets = rt::ArtPackage::fromFile((kBuiltArt / "game_assets_4_13.svart").string(), &error);
-        ASSERT_TRUE(assets) << error;
+        auto assets = package("game_assets_4_13");
+        ASSERT_TRUE(assets);
         shell->game_assets_loaded(assets);
         ASSERT_TRUE(until([&] { return shell->preloader() != nullptr; })) << "the preloader's movie";
         dm = game::DataManager::create(main);
@@ -76,8 +76,8 @@ protected:
         main->current_section = game::Constants::SECTION_DRESSING_ROOM;
         for (const char* script : {"update_my_boutique_model.php", "save_user_avatar.php", "track.php"})
             server.reply(svc(script), {200, R"({"status":0,"data":{}})"});
-        auto room = rt::ArtPackage::fromFile((kBuiltArt / "user_boutique_4_17.svart").string(), &error);
-        ASSERT_TRUE(room) << error;
+        auto room = package("user_boutique_4_17");
+        ASSERT_TRUE(room);
         view = room->instantiateAs<rt::MovieClip>("asset");
         ASSERT_TRUE(view);
         stage->addChild(view);
@@ -91,6 +91,15 @@ protected:
     }
 
     static std::string svc(const std::string& script) { return "/testing/protected/services_ipad/" + script; }
+    // A built package, read once per run (each test makes its own instances).
+    static std::shared_ptr<const rt::ArtPackage> package(const std::string& name) {
+        static std::map<std::string, std::shared_ptr<const rt::ArtPackage>> read;
+        auto& p = read[name];
+        std::string error;
+        if (!p) p = rt::ArtPackage::fromFile((kBuiltArt / (name + ".svart")).string(), &error);
+        EXPECT_TRUE(p) << name << ": " << error;
+        return p;
+    }
 
     bool until(const std::function<bool()>& pred, int turns = 400) {
         for (int i = 0; i < turns && !pred(); ++i) {
