@@ -839,9 +839,9 @@ def game_assets():
     blink_arrow("arrow_left_blinking", True)
     blink_arrow("arrow_right_blinking", False)
     # Wardrobe cells and thumbnails.
-    # A closet cell measures 110 x 113, its shadow included.
-    cell = fill(BLACK, RR(0, 3, 110, 110, 14), 0.18) + fill(WHITE, RR(0, 0, 110, 110, 14))
-    cell += [L(2, BLUSH), RR(4, 4, 102, 102, 11), NOLINE]
+    # A closet cell measures 110 x 113: a blush frame whose lower edge is its
+    # shadow, round a white card (two plain fills: a page draws nine).
+    cell = fill("#F2B8D2", RR(0, 0, 110, 113, 14)) + fill(WHITE, RR(3, 3, 104, 104, 12))
     pkg.clip("closet_item_outline", [P(pkg.shape("closet_cell_art", cell))])
     st = fill(darker(AMBER, 0.2), poly(star_points(9, 10, 11, 5))) + fill(GOLD, poly(star_points(9, 9, 10, 4.5)))
     st += fill(WHITE, poly(star_points(9, 9, 5, 2.2)), 0.5)
