@@ -172,18 +172,17 @@ void ModelUIController::select_closet_category(const std::string& key) {
 
 void ModelUIController::load_closet_assets() {
     total_data = static_cast<int>(category_data.size());
-    const bool pages = total_data + 1 > ITEMS_PER_PAGE;
-    if (last_page) {
-        last_page = false;
-        current_count = total_data / ITEMS_PER_PAGE * ITEMS_PER_PAGE;
-        prev_page = pages;
-        next_page = false;
-    } else {
-        current_count = 0;
-        next_page = pages;
-        prev_page = false;
-    }
+    // The more-items cell counts as a cell: its page is the last one.
+    open_pages(total_data + 1 > ITEMS_PER_PAGE, total_data / ITEMS_PER_PAGE * ITEMS_PER_PAGE);
     load_closet_page();
+}
+
+void ModelUIController::open_pages(bool severalPages, int lastPageFirst) {
+    const bool atLast = last_page;
+    last_page = false;
+    current_count = atLast ? lastPageFirst : 0;
+    next_page = severalPages && !atLast;
+    prev_page = severalPages && atLast;
 }
 
 void ModelUIController::load_closet_page() {

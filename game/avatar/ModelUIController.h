@@ -298,6 +298,9 @@ private:
     // it arrives, and a closet page's pictures drive the preloader.
     void load_cell_picture(const std::shared_ptr<rt::DisplayObjectContainer>& cell, const ItemPtr& item, bool closet);
     void place_more_cell(int position);
+    // A list loaded: at its first page, or at its last (from lastPageFirst)
+    // when last_page asks for it, which it clears; the paging flags follow.
+    void open_pages(bool severalPages, int lastPageFirst);
     void turn_page(bool forward);
 
     // Shop requests: the serial of the last one, and of the one awaited.

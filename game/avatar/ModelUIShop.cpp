@@ -88,18 +88,8 @@ void ModelUIController::category_items_load_failed() {
 
 void ModelUIController::load_shop_assets() {
     total_data = static_cast<int>(category_data.size());
-    const bool pages = total_data > ITEMS_PER_PAGE;
-    if (last_page) {
-        last_page = false;
-        const int count = (total_data + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE;
-        current_count = std::max(0, (count - 1) * ITEMS_PER_PAGE);
-        prev_page = pages;
-        next_page = false;
-    } else {
-        current_count = 0;
-        next_page = pages;
-        prev_page = false;
-    }
+    const int count = (total_data + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE;
+    open_pages(total_data > ITEMS_PER_PAGE, std::max(0, (count - 1) * ITEMS_PER_PAGE));
     load_shop_page();
 }
 

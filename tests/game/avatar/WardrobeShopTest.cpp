@@ -104,7 +104,7 @@ TEST_F(WardrobeShop, PagesAndTheLastPage) {
         }
         EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(panel->current_category, "rings");
-        ASSERT_TRUE(tap("prev_btn"));
+        panel->click_prev();
         EXPECT_TRUE(panel->last_page) << "until the list of necklaces is in";
         ASSERT_TRUE(waitFor([&] { return panel->shop_request_awaited() == 0; }));
         EXPECT_EQ(panel->current_category, "necklaces");
