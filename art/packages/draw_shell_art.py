@@ -839,8 +839,9 @@ def game_assets():
     blink_arrow("arrow_left_blinking", True)
     blink_arrow("arrow_right_blinking", False)
     # Wardrobe cells and thumbnails.
-    cell = fill(BLACK, RR(1, 3, 115, 118, 16), 0.2) + fill(WHITE, RR(0, 0, 115, 118, 16))
-    cell += [L(2, BLUSH), RR(3, 3, 109, 112, 13), NOLINE]
+    # A closet cell measures 110 x 113: a blush frame whose lower edge is its
+    # shadow, round a white card (two plain fills: a page draws nine).
+    cell = fill("#F2B8D2", RR(0, 0, 110, 113, 14)) + fill(WHITE, RR(3, 3, 104, 104, 12))
     pkg.clip("closet_item_outline", [P(pkg.shape("closet_cell_art", cell))])
     st = fill(darker(AMBER, 0.2), poly(star_points(9, 10, 11, 5))) + fill(GOLD, poly(star_points(9, 9, 10, 4.5)))
     st += fill(WHITE, poly(star_points(9, 9, 5, 2.2)), 0.5)
@@ -1513,34 +1514,99 @@ def group_colour(group, i, count):
     return hsv(0.95 + 0.06 * i / count, 0.35 + 0.1 * i, 0.95)
 
 
+def wardrobe_icon(pkg, kind, color=WHITE):
+    """Small icons of the wardrobe's buttons, centred on their origin (about 22 x 22)."""
+    key = ("wardrobe_icon", kind, color)
+
+    def make():
+        if kind == "hanger":
+            g = [L(2.5, color), M(0, -6), CT(0, -11, 4, -10), M(0, -6), LT(-10, 4), LT(10, 4), LT(0, -6), NOLINE]
+            g += fill(color, R(-10, 3, 20, 3))
+        elif kind == "lipstick":
+            g = fill(color, RR(-5, -1, 10, 12, 2)) + fill(color, poly([(-4, -1), (-4, -7), (4, -11), (4, -1)]))
+            g += fill(BLACK, R(-5, 2, 10, 2), 0.2)
+        elif kind == "bag":
+            g = fill(color, poly([(-9, -3), (9, -3), (11, 10), (-11, 10)]))
+            g += [L(2.5, color), M(-5, -3), CT(-5, -11, 0, -11), CT(5, -11, 5, -3), NOLINE]
+        elif kind == "magnifier":
+            g = [L(3, color), C(-2, -2, 7), NOLINE] + [L(4, color), M(3, 3), LT(9, 9), NOLINE]
+            g += [L(2, color), M(-5, -2), LT(1, -2), M(-2, -5), LT(-2, 1), NOLINE]
+        elif kind == "camera":
+            g = fill(color, RR(-11, -6, 22, 16, 4)) + fill(color, R(-4, -9, 8, 4))
+            g += fill(BLACK, C(0, 2, 5), 0.35) + fill(color, C(0, 2, 3))
+        elif kind == "reset":
+            g = [L(3, color), M(7, -3), CT(5, -9, -1, -8), CT(-8, -7, -8, 1), CT(-7, 8, 0, 8), CT(6, 8, 8, 3), NOLINE]
+            g += fill(color, poly([(3, -12), (11, -4), (2, -2)]))
+        elif kind == "plane":
+            g = fill(color, poly([(-11, 1), (-2, -1), (3, -10), (6, -10), (3, -1), (10, -1), (12, 1), (10, 3),
+                                  (3, 3), (6, 12), (3, 12), (-2, 3), (-11, 1)]))
+        elif kind == "tower":
+            g = fill(color, poly([(0, -12), (3, 0), (7, 11), (3, 11), (0, 4), (-3, 11), (-7, 11), (-3, 0)]))
+            g += fill(color, R(-6, 2, 12, 2))
+        elif kind == "star":
+            g = fill(color, poly(star_points(0, 0, 11, 5)))
+        elif kind == "plus":
+            g = fill(color, RR(-3, -11, 6, 22, 3)) + fill(color, RR(-11, -3, 22, 6, 3))
+        else:
+            raise ValueError(kind)
+        return pkg.shape(pkg.auto("icon_" + kind), g)
+    return pkg.memo(key, make)
+
+
+def icon_button(pkg, name, text, icon, w, h, color, size=12, icon_at="left"):
+    """A three-frame button with an icon beside (or above) its label."""
+    key = ("icon_button", name, text, icon, w, h, color, size, icon_at)
+
+    def make():
+        ic = wardrobe_icon(pkg, icon)
+        if icon_at == "left":
+            lbl, dy = label_at(pkg, text, w - 30, h, size)
+            top = [P(ic, x=20, y=h / 2), P(lbl, x=28, y=dy)]
+        else:
+            lbl, _ = label_at(pkg, text, w, h, size)
+            top = [P(ic, x=w / 2, y=h * 0.4), P(lbl, y=h - size * 1.2 - 8)]
+        fr = [{"children": [P(face(pkg, w, h, color, st, 14 if icon_at == "top" else None))] + top, "actions": [STOP]}
+              for st in (1, 2, 3)]
+        return pkg.clip(name or pkg.auto("icon_btn"), frames=fr)
+    return pkg.memo(key, make)
+
+
 def wardrobe(pkg):
-    """The wardrobe panel `model_ui`, drawn in room coordinates."""
-    px, py, pw, ph = 404, 14, 392, 528
+    """The wardrobe panel `model_ui`, drawn in room coordinates.
+
+    The grid's window (item_container, closet_mask) holds three rows of
+    110 x 113 cells at a pitch of 120 x 123; in closet and shop mode the
+    game lowers it by 20 under the sub-menu row."""
+    px, py, pw, ph = 380, 8, 384, 540
     kids = [P(panel_back(pkg, pw, ph, "WARDROBE", body=CREAM, header=PINK, title_size=18), x=px, y=py)]
-    # closet_bg: frame 1 make-up mode, frame 2 otherwise.
-    cb1 = pkg.shape("closet_bg_makeup", fill(lighter(BLUSH, 0.3), RR(0, 0, 372, 384, 18)) + fill(
-        PINK, RR(0, 0, 372, 6, 6), 0.4))
-    cb2 = pkg.shape("closet_bg_closet", fill(WHITE, RR(0, 0, 372, 384, 18)) + fill(TEAL, RR(0, 0, 372, 6, 6), 0.4))
-    closet_bg = pkg.clip("closet_backing", frames=[{"children": [P(cb1)], "actions": [STOP]},
-                                                   {"children": [P(cb2)], "actions": [STOP]}])
-    # The wardrobe's help text while no menu is open, under the menus' backing.
+    # closet_bg: frame 1 make-up mode, frame 2 otherwise (lower, under the sub-menus).
+    cb1 = fill(lighter(BLUSH, 0.3), RR(0, 0, 372, 380, 18)) + fill(PINK, RR(0, 0, 372, 6, 6), 0.4)
+    for i in range(9):
+        cb1 += fill(WHITE, C(30 + i * 40, 372, 3), 0.6)
+    cb2 = fill(WHITE, RR(0, 20, 372, 382, 18)) + fill(TEAL, RR(0, 20, 372, 6, 6), 0.4)
+    closet_bg = pkg.clip("closet_backing", frames=[{"children": [P(pkg.shape("closet_bg_makeup", cb1))],
+                                                    "actions": [STOP]},
+                                                   {"children": [P(pkg.shape("closet_bg_closet", cb2))],
+                                                    "actions": [STOP]}])
+    # The wardrobe's help text while no mode is open, under the grid's backing.
     hint = pkg.text(None, "Open your CLOSET to dress your model, try MAKE-UP, or SHOP for new items!", size=15,
                     color=ORCHID, width=300, align="center", wrap=True, height=80, bold=False)
-    kids.append(P(hint, x=px + 46, y=py + 230))
-    kids.append(P(closet_bg, "closet_bg", x=px + 10, y=py + 96, **hidden()))
-    kids.append(P(pkg.shape("closet_window", fill(WHITE, R(0, 0, 360, 369), 0.01)), "closet_mask", x=px + 16,
-                  y=py + 104))
-    kids.append(P(empty(pkg, "closet_grid"), "item_container", x=px + 16, y=py + 104))
-    # mode buttons
-    for i, (child, lbl, col) in enumerate((("closet_btn", "CLOSET", PINK), ("makeup_btn", "MAKE-UP", ORCHID),
-                                           ("shop_btn", "SHOP", TEAL))):
-        kids.append(P(button(pkg, None, lbl, 116, 36, col, 14), child, x=px + 14 + i * 124, y=py + 52))
+    kids.append(P(hint, x=px + 46, y=py + 250))
+    kids.append(P(closet_bg, "closet_bg", x=px + 6, y=py + 118, **hidden()))
+    kids.append(P(pkg.shape("closet_window", fill(WHITE, R(0, 0, 360, 369), 0.01)), "closet_mask", x=px + 12,
+                  y=py + 124))
+    kids.append(P(empty(pkg, "closet_grid"), "item_container", x=px + 12, y=py + 124))
+    # mode tabs
+    for i, (child, lbl, icon, col) in enumerate((("closet_btn", "CLOSET", "hanger", PINK),
+                                                  ("makeup_btn", "MAKE-UP", "lipstick", ORCHID),
+                                                  ("shop_btn", "SHOP", "bag", TEAL))):
+        kids.append(P(icon_button(pkg, None, lbl, icon, 120, 36, col, 13), child, x=px + 10 + i * 122, y=py + 44))
     # the closet menu with its sub-menus
     menu_kids = []
     bw = 50
+    short = {"ACCESSORIES": "ACCESS."}
     for i, (child, lbl, subs) in enumerate(CLOSET_MENUS):
-        menu_kids.append(P(bg_button(pkg, None, lbl[:5] if len(lbl) > 7 else lbl, bw, 26, ORCHID, 9), child,
-                           x=i * (bw + 3)))
+        menu_kids.append(P(bg_button(pkg, None, short.get(lbl, lbl), bw, 26, ORCHID, 9), child, x=i * (bw + 3)))
         menu_kids.append(P(bubble(pkg, pkg.auto("tip_" + child), lbl, 100, 26, "down", size=10), "tip_" + child,
                            x=i * (bw + 3) - 25, y=-36, **hidden()))
         if subs:
@@ -1553,11 +1619,12 @@ def wardrobe(pkg):
                                    size=10), "tip_" + key, x=j * (sw + 3) - 25, y=-36, **hidden()))
             visible = {} if child == "dresses" else {"visible": False}
             menu_kids.append(P(pkg.clip(pkg.auto(child + "_menu"), sk), child + "_menu", y=30, **visible))
-    kids.append(P(pkg.clip("closet_menu_art", menu_kids), "closet_menu", x=px + 14, y=py + 94, **hidden()))
+    kids.append(P(pkg.clip("closet_menu_art", menu_kids), "closet_menu", x=px + 8, y=py + 86, **hidden()))
     mk = []
     for i, key in enumerate(("hair", "eyes", "lips", "eyebrows", "colors")):
-        mk.append(P(bg_button(pkg, None, key.upper(), 70, 26, ORCHID, 10), key, x=i * 73))
-    kids.append(P(pkg.clip("makeup_menu_art", mk), "makeup_menu", x=px + 14, y=py + 94, **hidden()))
+        mk.append(P(bg_button(pkg, None, "BROWS" if key == "eyebrows" else key.upper(), 70, 28, ORCHID, 10), key,
+                    x=i * 74.5))
+    kids.append(P(pkg.clip("makeup_menu_art", mk), "makeup_menu", x=px + 8, y=py + 86, **hidden()))
     # colour swatches
     cg_kids = []
     gy = 0
@@ -1571,30 +1638,49 @@ def wardrobe(pkg):
         gk.append(P(hl, "high_lighter_mc", y=15))
         cg_kids.append(P(pkg.clip(pkg.auto(group), gk), group, y=gy))
         gy += 17 + ((count + per_row - 1) // per_row) * 21
-    kids.append(P(pkg.clip("colors_panel", cg_kids), "colors_mc", x=px + 24, y=py + 134, **hidden()))
-    # page buttons with glows
+    kids.append(P(pkg.clip("colors_panel", cg_kids), "colors_mc", x=px + 18, y=py + 128, **hidden()))
+    # page buttons with glows, at the grid's sides
     glow = pkg.clip("arrow_glow", [P(pkg.shape("arrow_glow_art", fill(GOLD, RR(-4, -4, 48, 68, 20), 0.45)))])
-    for child, d, x in (("prev_btn", "left", px - 30), ("next_btn", "right", px + pw - 10)):
+    for child, d, x in (("prev_btn", "left", px - 26), ("next_btn", "right", px + pw - 14)):
         b = pkg.clip(pkg.auto("page_" + d), frames=[
             {"children": [P(glow, "glow", visible=False), P(face(pkg, 40, 60, ORCHID, st, 16)),
                           P(arrow_icon(pkg, d, 16), x=20, y=30)], "actions": [STOP]} for st in (1, 2, 3)])
-        kids.append(P(b, child, x=x, y=py + 250, **hidden()))
-    kids.append(P(button(pkg, "closet_close", "X", 34, 34, "#E0413A", 16, radius=34), "close_btn", x=px + pw - 42,
-                  y=py + 8, **hidden()))
-    kids.append(P(button(pkg, "more_items", "MORE ITEMS", 130, 30, TEAL, 12), "more_btn", x=px + 130, y=py + 486,
-                  **hidden()))
-    kids.append(P(button(pkg, "reset_look", "RESET", 80, 30, GRAPE, 12), "reset_btn", x=px + 14, y=py + 486,
-                  **hidden()))
-    info_name = pkg.text("info_name", "Item name", size=13, color=INK, width=160, align="center")
-    info_cost = pkg.text("info_cost", "0 ZD", size=12, color=PINK, width=160, align="center")
-    kids.append(P(bubble(pkg, "info_bubble_art", None, 176, 56, "down", extra=[P(info_name, "name_txt", x=8, y=6),
-                                                                              P(info_cost, "cost_txt", x=8, y=28)]),
-                  "info_bubble", x=px + 110, y=py + 150, **hidden()))
-    # action buttons along the bottom and side
-    kids.append(P(button(pkg, "enter_look", "ENTER LOOK", 180, 50, PINK, 18), "enter_look_btn", x=20, y=486))
-    for i, (child, lbl, col) in enumerate((("zoom_btn", "ZOOM", ORCHID), ("camera_btn", "PHOTO", TEAL),
-                                           ("fcity_btn", "NEW YORK", GRAPE), ("paris_btn", "DUDAZAZ", "#2F6FB3"))):
-        kids.append(P(button(pkg, None, lbl, 86, 32, col, 12), child, x=px + 10 + i * 94, y=py + 440))
+        kids.append(P(b, child, x=x, y=py + 290, **hidden()))
+    kids.append(P(button(pkg, "closet_close", "X", 32, 32, "#E0413A", 16, radius=32), "close_btn", x=px + pw - 40,
+                  y=py + 4, **hidden()))
+    # The more-items cell: a cell of its own, moved into the grid after the last item.
+    more = fill(BLACK, RR(0, 3, 110, 110, 14), 0.18) + fill(lighter(BLUSH, 0.35), RR(0, 0, 110, 110, 14))
+    for k in range(12):
+        more += fill(PINK, R(8 + k * 8.2, 4, 4, 2.5)) + fill(PINK, R(8 + k * 8.2, 103.5, 4, 2.5))
+        if k < 12:
+            more += fill(PINK, R(4, 8 + k * 8.2, 2.5, 4)) + fill(PINK, R(103.5, 8 + k * 8.2, 2.5, 4))
+    more += fill(darker(PINK, 0.25), C(55, 42, 22)) + fill(PINK, C(55, 41, 21))
+    more_t = pkg.text(None, "MORE ITEMS", size=12, color=PINK, width=110, align="center")
+    more_s = pkg.text(None, "shop the cities", size=9, color=ORCHID, width=110, align="center", bold=False)
+    kids.append(P(pkg.clip("more_items_cell", [P(pkg.shape("more_items_art", more)),
+                                               P(wardrobe_icon(pkg, "plus"), x=55, y=41),
+                                               P(more_t, y=68), P(more_s, y=85)]),
+                  "more_btn", x=px + 12, y=py + 144, **hidden()))
+    coin = fill(darker(AMBER, 0.2), C(0, 1, 8)) + fill(GOLD, C(0, 0, 7.5)) + fill(AMBER, R(-1.5, -4, 3, 8))
+    info_name = pkg.text("info_name", "Item name", size=13, color=INK, width=184, align="center")
+    info_cost = pkg.text("info_cost", "0 ZuzadivIder", size=12, color=PINK, width=160, align="center")
+    kids.append(P(bubble(pkg, "info_bubble_art", None, 200, 56, "down",
+                         extra=[P(info_name, "name_txt", x=8, y=6), P(pkg.shape("info_coin", coin), x=26, y=38),
+                                P(info_cost, "cost_txt", x=30, y=28)]),
+                  "info_bubble", x=px + 92, y=py + 34, **hidden()))
+    # The enter-look button; in the dressing room the game moves it 25 left and 60 down.
+    kids.append(P(icon_button(pkg, "enter_look", "ENTER LOOK", "star", 190, 52, PINK, 18), "enter_look_btn", x=45,
+                  y=430))
+    # Beside the panel: zoom, photo and reset, and the two cities of shop mode.
+    for i, (child, lbl, icon, col) in enumerate((("zoom_btn", "ZOOM", "magnifier", ORCHID),
+                                                 ("camera_btn", "PHOTO", "camera", TEAL),
+                                                 ("reset_btn", "RESET", "reset", GRAPE))):
+        kids.append(P(icon_button(pkg, None, lbl, icon, 64, 56, col, 10, icon_at="top"), child, x=px - 92,
+                      y=py + 362 + i * 60, **(hidden() if child == "reset_btn" else {})))
+    for i, (child, lbl, icon, col) in enumerate((("fcity_btn", "NEW YORK", "plane", GRAPE),
+                                                 ("paris_btn", "DUDAZAZ", "tower", "#2F6FB3"))):
+        kids.append(P(icon_button(pkg, None, lbl, icon, 110, 40, col, 11), child, x=px - 118, y=py + 92 + i * 48,
+                      **hidden()))
     return pkg.clip("wardrobe_panel", kids)
 
 
@@ -1673,10 +1759,10 @@ def user_boutique():
     # Each first-visit tip beside what it points at, never over it: tip1 at
     # the wardrobe's CLOSET button, tip2 at its category menu, makeup_tip
     # down at MAKE-UP, tip3 at the page arrow, enter_contest_tip at ENTER LOOK.
-    dl = [("tip1", "WELCOME! OPEN YOUR CLOSET TO DRESS YOUR MODEL", 230, 56, 172, 56, "right"),
-          ("tip2", "PICK A CATEGORY, THEN TAP AN ITEM TO TRY IT ON", 230, 56, 172, 93, "right"),
-          ("makeup_tip", "NOW TRY SOME MAKE-UP!", 200, 44, 500, 10, "down"),
-          ("tip3", "USE THE ARROWS TO SEE MORE", 200, 44, 200, 280, "right"),
+    dl = [("tip1", "WELCOME! OPEN YOUR CLOSET TO DRESS YOUR MODEL", 230, 56, 148, 42, "right"),
+          ("tip2", "PICK A CATEGORY, THEN TAP AN ITEM TO TRY IT ON", 230, 56, 148, 88, "right"),
+          ("makeup_tip", "NOW TRY SOME MAKE-UP!", 200, 44, 471, 0, "down"),
+          ("tip3", "USE THE ARROWS TO SEE MORE", 200, 44, 140, 306, "right"),
           ("enter_contest_tip", "LOVE YOUR LOOK? ENTER IT IN THE CONTEST!", 220, 56, 20, 410, "down")]
     room_tips = [P(bubble(pkg, pkg.auto(n + "_bubble"), text, w, h, pt, size=11), n, x=x, y=y, **hidden())
                  for n, text, w, h, x, y, pt in dl]

@@ -1,5 +1,6 @@
 #include "game/avatar/DressingRoom.h"
 
+#include "game/avatar/ModelUIController.h"
 #include "game/data/DataManager.h"
 #include "game/main/Constants.h"
 #include "game/util/Tracer.h"
@@ -117,8 +118,10 @@ void DressingRoom::sort_closet(const std::vector<ItemPtr>& items) {
 void DressingRoom::sort_item(const ItemPtr& item) {
     if (!item) return;
     auto& s = statics();
-    s.closet[closet_key_for(item->category)].push_back(item);
+    const std::string key = closet_key_for(item->category);
+    s.closet[key].push_back(item);
     ++s.count;
+    if (auto panel = ModelUIController::current_instance()) panel->check_reload_category(key);
 }
 
 std::vector<ItemPtr>& DressingRoom::get_category_data(const std::string& closetKey) { return statics().closet[closetKey]; }

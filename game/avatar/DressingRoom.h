@@ -7,9 +7,9 @@
 //
 // The lists hold the records themselves (shared), never copies. Each visit
 // of the dressing room makes a new instance (the current one), whose model
-// is what the saved look is sent from. The screen itself (its art and
-// wardrobe panel) is a later part of the game; until a wardrobe panel
-// exists, filing an item has no panel to redraw.
+// is what the saved look is sent from. Filing an item offers its closet key
+// to the current wardrobe panel (check_reload_category), which redraws the
+// category if its closet shows it.
 //
 // The screen side (DressingRoomScreen.cpp): each visit is a screen
 // controller of the section "dressing_room" whose view is an instance of

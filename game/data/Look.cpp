@@ -1,5 +1,8 @@
 #include "game/data/Look.h"
 
+#include "game/avatar/AvatarController.h"
+#include "game/data/DataManager.h"
+#include "game/data/UserData.h"
 #include "rt/data/FormFields.h"
 #include "game/data/LooseRead.h"
 #include "game/main/Constants.h"
@@ -40,6 +43,20 @@ std::string Look::toString() const {
     o.set("items", list);
     o.set("styles", styles ? styles->style_string() : std::string());
     return o.dump();
+}
+
+std::shared_ptr<Look> Look::from_avatar_controller(const std::shared_ptr<AvatarController>& figure) {
+    auto look = std::make_shared<Look>();
+    auto user = UserData::getInstance();
+    look->name = user->user_name;
+    if (user->team) look->team = user->team->id;
+    look->user_id = DataManager::user_id;
+    look->profile_url = Constants::FB_PROFILE_URL + rt::FormFields::escape(look->user_id);
+    if (figure) {
+        look->items = figure->get_avatar_items();
+        look->styles = figure->styles;
+    }
+    return look;
 }
 
 } // namespace game

@@ -13,6 +13,8 @@
 
 namespace game {
 
+class AvatarController;
+
 class Look {
 public:
     std::int64_t id = 0;
@@ -32,6 +34,9 @@ public:
     void process_json(const rt::JsonValue& o);
     // The look in JSON, for the trace log.
     std::string toString() const;
+    // A look of the player's figure: its worn list and its styles record
+    // themselves, the player's name, team, id and profile address; id 0.
+    static std::shared_ptr<Look> from_avatar_controller(const std::shared_ptr<AvatarController>& figure);
 };
 
 using LookPtr = std::shared_ptr<Look>;

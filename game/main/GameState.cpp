@@ -2,6 +2,7 @@
 
 #include "game/asset/AssetManager.h"
 #include "game/avatar/DressingRoom.h"
+#include "game/avatar/ModelUIController.h"
 #include "game/events/EventHandler.h"
 #include "game/events/FirstVisitEventHandler.h"
 #include "game/avatar/AvatarController.h"
@@ -46,6 +47,7 @@ void releaseShellAndServices() {
     FirstVisitEventHandler::resetForTests();
     PopupIntro::resetForTests();
     DressingRoom::releaseCurrent();
+    ModelUIController::resetForTests();
     Pop_Up::resetForTests();
     PhotoSave::resetForTests();
     Notification::resetForTests();

@@ -1,5 +1,6 @@
 #include "game/main/HandOver.h"
 
+#include "game/avatar/ModelUIController.h"
 #include "game/cities/CityNewYork.h"
 #include "game/data/DataManager.h"
 #include "game/events/EventHandler.h"
@@ -20,6 +21,7 @@
 #include "game/ui/TopMenu_left.h"
 #include "game/ui/TopMenu_right.h"
 #include "game/user_boutique/ReDerezira.h"
+#include "game/user_boutique/UserBoutiqueModelViewController.h"
 
 namespace game {
 
@@ -87,6 +89,16 @@ void HandOver::plug(Neighbours& n) {
         PopupIntro::getInstance()->display_popup(PopupIntro::GLAMDUEL_SHOPPING_TIP, {won});
     });
     fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
+    // The figure the current wardrobe panel dresses (the enter-look confirmation borrows it).
+    fill(n.figureBeingDressed, [] {
+        Neighbours::DressedFigure figure;
+        auto panel = ModelUIController::current_instance();
+        if (panel && panel->model_vc) {
+            figure.view = panel->model_vc;
+            figure.avatar = panel->model_vc->avatar_controller;
+        }
+        return figure;
+    });
     // The shares and invitations of the popups and the server client go to the social network.
     fill(n.shareLevel, [] { FacebookConnector::share_level(); });
     fill(n.shareParis, [] { FacebookConnector::share_paris(); });
@@ -125,6 +137,14 @@ void HandOver::plug(UserData::Hooks& hooks) {
     };
     // An open board of shops shows its locks anew (the scrolling shop directory joins when it exists).
     hooks.updateShopLocks = [] { Pop_Up::getInstance()->update_shop_locks(); };
+    // A completed purchase reaches the current wardrobe panel, if there is one.
+    hooks.wardrobePanelExists = [] { return ModelUIController::current_instance() != nullptr; };
+    hooks.styleItemPurchased = [](std::int64_t id) {
+        if (auto panel = ModelUIController::current_instance()) panel->style_item_purchased(id);
+    };
+    hooks.closetItemPurchased = [](const ItemPtr& item) {
+        if (auto panel = ModelUIController::current_instance()) panel->closet_item_purchased(item);
+    };
 }
 
 } // namespace game

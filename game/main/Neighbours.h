@@ -85,6 +85,18 @@ public:
     // to the opening of the player's boutique.
     std::function<void()> inviteBoutiqueLaunch;
 
+    // The wardrobe panel's calls into screens built elsewhere: show_with_avatar
+    // of the photo studio (the avatar clip, its figure, a look of the
+    // player's own), goto_city of the city manager (the city's id),
+    // check_paris of the city manager (the level gate and the flight to the
+    // second city), and reset_model of the current dressing room.
+    std::function<void(const std::shared_ptr<rt::DisplayObject>& avatarClip,
+                       const std::shared_ptr<AvatarController>& figure, bool own)>
+        photoStudioWithAvatar;
+    std::function<void(std::int64_t city)> gotoCity;
+    std::function<void()> checkParis;
+    std::function<void()> dressingRoomResetModel;
+
     // Runs the slot, or writes a trace line naming `what` when it is empty.
     template <class F, class... A> static void call(const F& slot, const char* what, A&&... args) {
         if (slot) slot(std::forward<A>(args)...);

@@ -145,6 +145,29 @@ TEST_F(BoutiqueScripts, SavingModels) {
     EXPECT_TRUE(layout(p, p)["data"]["boutique"]["models"][0]["items"].is_null()) << "the placeholder outfit";
 }
 
+// The dressing room sends its model, a new record without a floor, after
+// every change: it is answered without an error and stands in no boutique;
+// a model of the boutique still needs a floor the player owns.
+TEST_F(BoutiqueScripts, TheDressingRoomsModelIsAnsweredAndStoredNowhere) {
+    auto save = [&](const std::string& model, const std::string& floor, const std::string& items) {
+        return s.envelope(S("update_my_boutique_model.php"),
+                          s.with(p, {{"model_id", model}, {"floor", floor}, {"placed", "1"}, {"scale", "1.25"},
+                                     {"x_pos", "175"}, {"y_pos", "250"}, {"z_pos", "0"}, {"items", items},
+                                     {"styles", "3,1,25,1,1,1,2,1,1,1"}}));
+    };
+    json answer = save("0", "0", "1000,411");
+    EXPECT_EQ(answer["status"], 0);
+    EXPECT_FALSE(answer["data"].contains("newModelId")) << "it stays a record of the dressing room";
+    EXPECT_EQ(save("0", "0", "")["status"], 0) << "the placeholder outfit";
+    EXPECT_EQ(save("0", "0", "999999")["status"], -1) << "items are still checked";
+    EXPECT_TRUE(layout(p, p)["data"]["boutique"]["models"].empty());
+    json made = save("0", "1", "1000");
+    ASSERT_EQ(made["status"], 0);
+    EXPECT_EQ(save(std::to_string(made["data"]["newModelId"].get<int>()), "0", "1000")["status"], -1084)
+        << "a boutique model taken to floor 0";
+    EXPECT_EQ(layout(p, p)["data"]["boutique"]["models"].size(), 1u);
+}
+
 TEST_F(BoutiqueScripts, LaunchingAndOpening) {
     EXPECT_EQ(json::parse(launch(p, "1", tinyPng(120, 77))->body)["status"], -1085);
     layout(p, p);

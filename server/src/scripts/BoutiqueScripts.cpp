@@ -213,6 +213,14 @@ Reply updateModel(ScriptContext& c) {
     }
     return c.db.transaction([&](Tx& tx) {
         Caller who = requireCaller(tx, c);
+        // A new model without a floor is the dressing room's model: it stands
+        // in no boutique, so it is answered and nothing is stored (the look
+        // itself is saved with save_user_avatar.php).
+        if (model == 0 && floor == 0) {
+            for (auto id : items)
+                if (!itemById(tx, id)) throw ScriptError(code::kGeneral, "no such item");
+            return envelope(json::object());
+        }
         Boutique b = ownBoutique(tx, who.id, c.now, false);
         if (floor < 1 || floor > b.floors) throw ScriptError(code::kInvalidBoutiqueFloor, "floor not owned");
         for (auto id : items)

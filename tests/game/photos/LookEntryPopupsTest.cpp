@@ -207,7 +207,7 @@ TEST_F(LookEntryPopups, WithoutAFigureTheConfirmationStillCloses) {
     EXPECT_EQ(main->current_section, game::Constants::SECTION_RUNWAY);
     settle();
     EXPECT_TRUE(device.questions().empty());
-    EXPECT_NE(game::Tracer::getOutput().find("the figure being dressed"), std::string::npos);
+    EXPECT_NE(game::Tracer::getOutput().find("no figure is being dressed"), std::string::npos);
 }
 
 // Each caption editor starts from the given caption with the caret after
