@@ -56,7 +56,7 @@ void UserBoutiqueModelViewController::init_avatar(int mode, bool initialDressup)
 }
 
 void UserBoutiqueModelViewController::set_avatar_mc(const std::shared_ptr<rt::MovieClip>& clip) {
-    if (!clip || !requester_) return;
+    if (!clip) return;
     clip->setAlpha(0);
     artWidth = clip->width();
     artHeight = clip->height();

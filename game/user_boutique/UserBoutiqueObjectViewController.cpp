@@ -21,6 +21,8 @@ UserBoutiqueObjectViewController::~UserBoutiqueObjectViewController() = default;
 rt::Point UserBoutiqueObjectViewController::getOrigin() const { return localToGlobal({0, 0}); }
 
 double UserBoutiqueObjectViewController::constrain_scale(double v) const {
+    // Not a number: the size the art was made at, within the limits.
+    if (std::isnan(v)) v = 1;
     return std::clamp(v, scale_min, std::max(scale_min, scale_max));
 }
 

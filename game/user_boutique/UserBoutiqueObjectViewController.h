@@ -56,7 +56,7 @@ public:
     // limits, vertically the size of (record x fy) held within the limits.
     // Without a holder nothing happens.
     void adjustAssetScale(double fx, double fy);
-    // v held within scale_min and scale_max.
+    // v held within scale_min and scale_max (not a number: 1, so held).
     double constrain_scale(double v) const;
     // Commits the holder's horizontal scale to the record and saves the
     // record (the subclasses; the base does nothing). Without a holder
