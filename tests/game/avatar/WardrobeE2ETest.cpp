@@ -262,6 +262,8 @@ TEST_F(WardrobeE2E, AStarredHairBoughtThroughTheBuyPopupIsSetAndKeptInTheSavedLo
         return sql.value("SELECT default_style FROM accounts WHERE id = " + std::to_string(me)).rfind("34,", 0) == 0;
     })) << sql.value("SELECT default_style FROM accounts WHERE id = " + std::to_string(me));
     ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_makeup_bought.png")}));
+    ASSERT_TRUE(click(panel->ui->getChildByPath("makeup_menu.colors")));
+    ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_makeup_colours.png")}));
 
     // A fresh start-up: the saved look wears hair 34, owned.
     panel->destroy();
