@@ -7,11 +7,14 @@
 // dispatches "CLOSED_MESSAGE_CENTER". Message rows, tabs and the A-List
 // window are added elsewhere.
 #include "rt/core/EventDispatcher.h"
+#include "game/messages/MessageDataObject.h"
 #include "rt/data/JsonValue.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 class ArtPackage;
@@ -48,9 +51,26 @@ public:
     // The reply of get_messages: the preloader goes when the message view is
     // on show, the list is kept and handed to show_message_list.
     void messages_loaded(const rt::JsonValue& list);
-    // Files the list as message records and shows their rows (the message
-    // list's own screen plugs this in; empty, the list is only kept).
+    // Shows the rows of all_messages (the message list's own screen plugs
+    // this in; empty, the records are only kept).
     std::function<void(const rt::JsonValue& list)> show_message_list;
+
+    // The player's messages as records, in the order they are shown: the
+    // client-made ones first (ids 2, 3, 4, 5, those that apply), then the
+    // server's: every other message before the A-List adds, unseen before
+    // seen within each, newest first. Entries of no type, and entries
+    // addressed to another player, are left out.
+    std::vector<MessagePtr> all_messages;
+    bool has_messages = false;
+    // An unseen message lies below the visible part of the list.
+    bool has_unviewed_messages = false;
+    // Keeps the list and builds all_messages and has_messages from it.
+    void set_messages(rt::JsonValue list);
+    // The index of that very record in all_messages (records are told apart
+    // by identity: ids repeat), or -1.
+    std::ptrdiff_t index_of(const MessageDataObject* record) const;
+    // Takes that record out of all_messages; false when it is not there.
+    bool remove_message(const MessageDataObject* record);
 
 private:
     std::shared_ptr<const rt::ArtPackage> package_;
