@@ -1630,15 +1630,20 @@ def wardrobe(pkg):
     gy = 0
     hl = pkg.clip("swatch_highlight", [P(pkg.shape("swatch_ring", [L(3, GOLD), RR(-3, -3, 25, 25, 10), NOLINE]))])
     for group, header, title, count in COLOUR_GROUPS:
-        gk = [P(pkg.clip(pkg.auto("colour_header"), [P(pkg.text(None, title, size=11, color=PINK, width=200))]), header)]
         per_row = 16
+        # Each group's card covers the swatches of a closed group above it.
+        rows = (count + per_row - 1) // per_row
+        card = fill(CREAM, RR(-6, -2, 358, max(52, 19 + rows * 21), 8)) + [L(1, BLUSH), M(-4, 13), LT(348, 13), NOLINE]
+        gk = [P(pkg.shape(pkg.auto("colour_card"), card)),
+              P(pkg.clip(pkg.auto("colour_header"), [P(pkg.text(None, title, size=11, color=PINK, width=200))]), header)]
         for i in range(count):
             gk.append(P(pkg.clip(pkg.auto("swatch_clip"), [P(swatch(pkg, group_colour(group, i, count), 19))]),
                         "mc_%d" % (i + 1), x=(i % per_row) * 21.5, y=15 + (i // per_row) * 21))
         gk.append(P(hl, "high_lighter_mc", y=15))
         cg_kids.append(P(pkg.clip(pkg.auto(group), gk), group, y=gy))
         gy += 17 + ((count + per_row - 1) // per_row) * 21
-    kids.append(P(pkg.clip("colors_panel", cg_kids), "colors_mc", x=px + 18, y=py + 128, **hidden()))
+    kids.append(P(pkg.clip("colors_panel", cg_kids), "colors_mc", x=px + 18, y=py + 126, scaleX=0.95, scaleY=0.95,
+                  **hidden()))
     # page buttons with glows, at the grid's sides
     glow = pkg.clip("arrow_glow", [P(pkg.shape("arrow_glow_art", fill(GOLD, RR(-4, -4, 48, 68, 20), 0.45)))])
     for child, d, x in (("prev_btn", "left", px - 26), ("next_btn", "right", px + pw - 14)):

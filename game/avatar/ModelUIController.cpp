@@ -62,7 +62,13 @@ std::shared_ptr<ModelUIController> ModelUIController::current_instance() {
     return panel && !panel->destroyed_ ? panel : nullptr;
 }
 
-void ModelUIController::resetForTests() { currentPanel().reset(); }
+void ModelUIController::resetForTests() {
+    currentPanel().reset();
+    boutique_hairs.reset();
+    boutique_eyes.reset();
+    boutique_lips.reset();
+    boutique_colors.reset();
+}
 
 ModelUIController::ModelUIController(std::shared_ptr<rt::MovieClip> clip, int section_)
     : section(section_), ui(std::move(clip)) {}

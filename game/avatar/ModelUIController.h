@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ class DisplayObject;
 class DisplayObjectContainer;
 class Event;
 class Loader;
+class XmlDocument;
 class MovieClip;
 class Sprite;
 } // namespace rt
@@ -252,8 +254,23 @@ public:
     void update_highlights();
     // A premium style was bought while this panel was current.
     void style_item_purchased(std::int64_t id);
+    // The style boutique's reply: the lists made anew, the accordion wired,
+    // the skin group opened; starred cells waiting for their items rewired.
+    void boutique_data_loaded(const rt::XmlDocument& xml);
+    // Opens accordion group k (0 skin ... 5 blush).
+    void open_color_group(int k);
+    // The style boutique's items by kind, shared by every panel; none
+    // (nullopt) until the first reply.
+    static inline std::optional<std::vector<ItemPtr>> boutique_hairs, boutique_eyes, boutique_lips, boutique_colors;
+    bool colors_wired() const { return colorsWired_; }
 
 private:
+    // The make-up part's helpers (ModelUIMakeup.cpp).
+    struct Makeup;
+    friend struct Makeup;
+    bool colorsWired_ = false;
+    std::uint64_t makeupBuild_ = 0;
+
     std::shared_ptr<rt::DisplayObject> part(const std::string& path) const;
     std::shared_ptr<rt::MovieClip> clip(const std::string& path) const;
     std::shared_ptr<rt::DisplayObjectContainer> grid() const;

@@ -282,3 +282,66 @@ TEST_F(WardrobeE2E, ShoesFromTheClosetAndANecklaceFromTheShopAreWornAndKeptInThe
 }
 
 } // namespace
+
+namespace {
+
+// A starred hair style bought through the buy popup: its star goes, a tap
+// then sets it, and the next start of the program finds it in the saved look.
+TEST_F(WardrobeE2E, AStarredHairBoughtThroughTheBuyPopupIsSetAndKeptInTheSavedLook) {
+    ASSERT_TRUE(launch());
+    enterDressingRoom();
+    ASSERT_TRUE(until([&] { return panel->colors_wired(); })) << game::Tracer::getOutput();
+    ASSERT_TRUE(click(panel->ui->getChildByName("makeup_btn")));
+    ASSERT_EQ(panel->selected_makeup(), "hair");
+    auto hairCell = [&](int n) -> std::shared_ptr<rt::DisplayObjectContainer> {
+        for (auto& c : panel->cells())
+            if (c->name() == std::to_string(n)) return std::dynamic_pointer_cast<rt::DisplayObjectContainer>(c);
+        return nullptr;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(click(panel->ui->getChildByName("next_btn")));
+    auto hair34 = hairCell(34);
+    ASSERT_TRUE(hair34);
+    ASSERT_TRUE(hair34->getChildByName("premium_star"));
+    ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_makeup_premium.png")}));
+    ASSERT_TRUE(click(hair34));
+    auto popup = [&]() -> std::shared_ptr<rt::DisplayObjectContainer> {
+        auto layer = client.main->view ? client.main->view->pop_up_container : nullptr;
+        return layer ? std::dynamic_pointer_cast<rt::DisplayObjectContainer>(layer->getChildByName("buy_item")) : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return popup() && popup()->getChildByPath("buy_fcash_btn"); })) << game::Tracer::getOutput();
+    ASSERT_TRUE(client.steps({"frames 30"}));
+    ASSERT_TRUE(click(popup()->getChildByPath("buy_fcash_btn")));
+    ASSERT_TRUE(until([&] { return !hair34->getChildByName("premium_star"); })) << game::Tracer::getOutput();
+    if (auto added = popup() ? popup()->getChildByPath("mc_Added") : nullptr) {
+        ASSERT_TRUE(until([&] { return added->visible(); }));
+        ASSERT_TRUE(click(added));
+        ASSERT_TRUE(until([&] { return !popup(); }));
+    }
+    ASSERT_TRUE(click(hair34));
+    EXPECT_EQ(room->model->style_obj->hair, 34);
+    EXPECT_EQ(DressingRoom::user_default_styles()->hair, 34);
+    SqliteFile sql(db());
+    ASSERT_TRUE(until([&] {
+        return sql.value("SELECT default_style FROM accounts WHERE id = " + std::to_string(me)).rfind("34,", 0) == 0;
+    })) << sql.value("SELECT default_style FROM accounts WHERE id = " + std::to_string(me));
+    ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_makeup_bought.png")}));
+    ASSERT_TRUE(click(panel->ui->getChildByPath("makeup_menu.colors")));
+    ASSERT_TRUE(client.steps({"ms 600", "shot " + picture("wardrobe_makeup_colours.png")}));
+
+    // A fresh start-up: the saved look wears hair 34, owned.
+    panel->destroy();
+    panel.reset();
+    view.reset();
+    room.reset();
+    client.stop();
+    game::GameState::resetForTests();
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(DressingRoom::user_default_styles());
+    EXPECT_EQ(DressingRoom::user_default_styles()->hair, 34);
+    bool owned = false;
+    for (const auto& item : DressingRoom::get_category_data("hair_styles"))
+        owned = owned || item->swf.find("hair34") != std::string::npos;
+    EXPECT_TRUE(owned);
+}
+
+} // namespace
