@@ -5,6 +5,7 @@
 #include "rt/art/ArtPackage.h"
 #include "rt/art/ImageProbe.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/core/WorkerPool.h"
 #include "rt/display/Bitmap.h"
 #include "rt/display/BitmapData.h"
@@ -19,10 +20,7 @@ namespace rt {
 
 namespace {
 
-Loader::Fetcher& fetcher() {
-    static Loader::Fetcher f;
-    return f;
-}
+Loader::Fetcher& fetcher() { return RuntimeContext::current("the loader's fetcher").loaderFetcher(); }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 

@@ -44,7 +44,6 @@ struct LoaderTest : ::testing::Test {
             errorText = static_cast<ErrorEvent&>(e).text;
         });
     }
-    void TearDown() override { Loader::setFetcher(nullptr); }
 
     static std::vector<std::uint8_t> png3x2() {
         BitmapData b(3, 2, false, 0xFF00FF00);

@@ -100,7 +100,6 @@ struct Clip : ::testing::Test {
         tl->frames[4].actions = {act(Kind::Stop)};
         tl->labels = {{"intro", 1}, {"loop", 3}, {"end", 5}};
     }
-    void TearDown() override { MovieClip::setSoundHook(nullptr); }
 
     std::shared_ptr<MovieClip> make() {
         auto clip = std::make_shared<MovieClip>(tl);

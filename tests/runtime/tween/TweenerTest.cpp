@@ -55,9 +55,7 @@ struct TweenFixture : ::testing::Test {
     std::shared_ptr<Sprite> box = std::make_shared<Sprite>();
     void SetUp() override {
         loop.setFrameRate(10); // a frame every 100 ms keeps the arithmetic exact
-        Tweener::instance().reset();
     }
-    void TearDown() override { Tweener::instance().reset(); }
 };
 
 } // namespace

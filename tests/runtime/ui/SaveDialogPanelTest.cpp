@@ -25,7 +25,6 @@ struct SavePanel : ::testing::Test {
         stage->addChild(root);
         SaveDialog::setDefaultPresenter(SaveDialogPanel::presenterFor(stage));
     }
-    void TearDown() override { SaveDialog::setDefaultPresenter(nullptr); }
     void listen(SaveDialog& d) {
         d.addEventListener(Event::SELECT, [this](Event& e) { answers.push_back("select " + *e.dataAs<std::string>()); });
         d.addEventListener(Event::CANCEL, [this](Event&) { answers.push_back("cancel"); });
