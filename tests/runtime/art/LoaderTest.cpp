@@ -14,6 +14,8 @@
 
 #include <cairo.h>
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +27,7 @@ using namespace arttest;
 
 namespace {
 
-struct LoaderTest : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct LoaderTest : svtest::ManualLoopTest {
     std::shared_ptr<Loader> loader = std::make_shared<Loader>();
     std::vector<std::string> log;
     std::string errorText;
