@@ -858,15 +858,20 @@ def game_assets():
     for name, shape in thumbs.items():
         pkg.symbols[name + "_art"] = pkg.symbols.pop(name)
         pkg.clip(name, [P(name + "_art")])
-    # The transform box's parts, centred on their origin.
-    handle = fill(BLACK, R(-6, -5, 12, 12), 0.3) + fill(PINK, R(-6, -6, 12, 12)) + fill(WHITE, R(-4, -4, 8, 8))
+    # The transform box's parts, centred on their origin. A white rim keeps
+    # each of them readable on light and dark decor alike.
+    handle = fill(BLACK, R(-6, -5, 12, 12), 0.3) + fill(WHITE, R(-6, -6, 12, 12)) + fill(PINK, R(-4.5, -4.5, 9, 9))
+    handle += fill(WHITE, R(-1.5, -1.5, 3, 3), 0.85)
     pkg.clip("transformer_handle", [P(pkg.shape("handle_art", handle))])
-    dele = fill(darker("#E0413A", 0.3), C(0, 1, 12)) + fill("#E0413A", C(0, 0, 11))
-    dele += [L(3, WHITE), M(-4.5, -4.5), LT(4.5, 4.5), M(4.5, -4.5), LT(-4.5, 4.5), NOLINE]
+
+    def round_button(colour, mark):
+        g = fill(BLACK, C(0, 1.5, 12.5), 0.3) + fill(WHITE, C(0, 0, 12.5)) + fill(darker(colour, 0.25), C(0, 0, 10.5))
+        g += fill(colour, C(0, -0.5, 9.5)) + fill(WHITE, EL(-6, -8, 12, 6), 0.25)
+        return g + mark
+    dele = round_button("#E0413A", [L(2.5, WHITE), M(-4, -4), LT(4, 4), M(4, -4), LT(-4, 4), NOLINE])
     pkg.clip("delete_btn", [P(pkg.shape("delete_art", dele))])
-    rs = fill(darker(TEAL, 0.3), C(0, 1, 12)) + fill(TEAL, C(0, 0, 11))
-    rs += [L(2.5, WHITE), M(5.5, -3), CT(4, -7, 0, -6.5), CT(-6, -6, -6, 0), CT(-6, 6, 0, 6.5), CT(5, 6, 6, 2), NOLINE]
-    rs += fill(WHITE, poly([(3, -8), (8, -2), (1, -1)]))
+    rs = round_button(TEAL, [L(2.5, WHITE), M(4.5, -3.5), CT(3, -6, 0, -6), CT(-5.5, -6, -5.5, 0), CT(-5.5, 5.5, 0, 5.5),
+                             CT(4.5, 5.5, 5.5, 1.5), NOLINE] + fill(WHITE, poly([(2.5, -8), (7.5, -2.5), (0.5, -1.5)])))
     pkg.clip("reset_btn", [P(pkg.shape("reset_art", rs))])
     cur = poly([(-13, -13), (-4, -13), (-7, -10), (10, 7), (13, 4), (13, 13), (4, 13), (7, 10), (-10, -7), (-13, -4)])
     pkg.clip("scale_cursor", [P(pkg.shape("scale_cursor_art", [L(2, BLACK)] + fill(WHITE, cur) + [NOLINE]))])

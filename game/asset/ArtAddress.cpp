@@ -4,6 +4,7 @@
 #include "rt/art/Loader.h"
 #include "game/asset/ArtFetch.h"
 #include "rt/core/Event.h"
+#include "rt/data/Text.h"
 #include "game/main/Constants.h"
 #include "game/main/Services.h"
 
@@ -24,19 +25,8 @@ bool safeSegment(const std::string& s) {
 // "a/b/c.svart": every segment plain, none of them "." or "..".
 bool safeRelativePath(const std::string& rel) {
     if (rel.empty() || rel.size() > 512) return false;
-    std::size_t start = 0;
-    while (true) {
-        auto slash = rel.find('/', start);
-        std::string seg = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!safeSegment(seg)) return false;
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
-    }
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
+    auto segments = rt::split(rel, '/');
+    return std::all_of(segments.begin(), segments.end(), safeSegment);
 }
 
 bool fail(std::string* why, const std::string& text) {
@@ -67,14 +57,14 @@ std::optional<ArtAddress::Place> ArtAddress::resolve(const std::string& url, std
         return Place{true, (folder / rel).string()};
     }
     auto scheme = url.find("://");
-    std::string proto = scheme == std::string::npos ? "" : lower(url.substr(0, scheme));
+    std::string proto = scheme == std::string::npos ? "" : rt::toLower(url.substr(0, scheme));
     if (proto != "http" && proto != "https") {
         fail(why, "art comes only from the art folder or over http(s): " + url);
         return std::nullopt;
     }
     std::size_t hostStart = scheme + 3;
     std::size_t pathStart = url.find_first_of("/?#", hostStart);
-    std::string host = lower(url.substr(hostStart, pathStart == std::string::npos ? std::string::npos
+    std::string host = rt::toLower(url.substr(hostStart, pathStart == std::string::npos ? std::string::npos
                                                                                  : pathStart - hostStart));
     std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     if (host.find('@') != std::string::npos) {
@@ -82,8 +72,9 @@ std::optional<ArtAddress::Place> ArtAddress::resolve(const std::string& url, std
         return std::nullopt;
     }
     const Settings& s = Constants::settings();
-    bool allowed = host == lower(s.resourceHost) || host == lower(s.pictureHost) || host == lower(s.socialGraphHost) ||
-                   (host == lower(s.applicationHost) && path.rfind("/testing/images/", 0) == 0);
+    bool allowed = host == rt::toLower(s.resourceHost) || host == rt::toLower(s.pictureHost) ||
+                   host == rt::toLower(s.socialGraphHost) ||
+                   (host == rt::toLower(s.applicationHost) && path.rfind("/testing/images/", 0) == 0);
     if (!allowed) {
         fail(why, "not a resource or picture host: " + host);
         return std::nullopt;

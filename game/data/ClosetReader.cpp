@@ -1,6 +1,7 @@
 #include "game/data/ClosetReader.h"
 
 #include "rt/data/JsonValue.h"
+#include "rt/data/Text.h"
 #include "game/data/LooseRead.h"
 
 #include <nlohmann/json.hpp>
@@ -186,7 +187,7 @@ public:
 
 private:
     void ws() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ < end_ && rt::isBlank(*p_)) ++p_;
     }
     bool eat(char c) {
         if (p_ < end_ && *p_ == c) {

@@ -4,6 +4,7 @@
 #include "game/data/LooseRead.h"
 #include "game/data/UserDecor.h"
 #include "game/main/Constants.h"
+#include "game/util/Tracer.h"
 
 #include <algorithm>
 
@@ -33,13 +34,22 @@ std::shared_ptr<Decor> withFile(std::int64_t id, const std::string& file, const 
 
 std::shared_ptr<Decor> Decor::self() { return std::static_pointer_cast<Decor>(shared_from_this()); }
 
+bool Decor::isSafeFileName(const std::string& file) {
+    return !file.empty() && std::all_of(file.begin(), file.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
 void Decor::setFile(const std::string& filename) {
-    if (filename.empty()) {
+    std::string file = loose::lower(filename);
+    // The name becomes part of an address on the resource server: anything
+    // but letters, digits, "_" and "-" (a slash, dots, a query) is refused.
+    if (!isSafeFileName(file)) {
+        if (!filename.empty()) Tracer::out("Decor > setFile : refused the art file name \"" + filename + "\"");
         swf.clear();
         png.clear();
         return;
     }
-    std::string file = loose::lower(filename);
     swf = Constants::SERVER_DECOR + file + Constants::ART_EXTENSION;
     png = Constants::SERVER_IMAGES + "decor/" + file + ".png";
 }

@@ -54,8 +54,11 @@ public:
     std::shared_ptr<UserDecor> getAvailableUserDecor() const;
     bool isWallFloor() const;
 
-    // Sets swf and png from an art file name (lower-cased first).
+    // Sets swf and png from an art file name (lower-cased first); a name
+    // that, lower-cased, is not made of a-z, 0-9, "_" and "-" only leaves
+    // both empty (the piece then has no art).
     void setFile(const std::string& filename);
+    static bool isSafeFileName(const std::string& lowerCased);
     std::string toString() const;
 
 private:

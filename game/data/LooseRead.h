@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers for reading server values the loose way the records do:
 // whole numbers from XML text, amounts held to a safe range, lower-casing
-// of category names, and the comma-separated restriction codes.
+// of category names, and the comma-separated restriction codes. The text
+// work itself is the runtime's (rt/data/Text.h).
 #include "rt/data/JsonValue.h"
+#include "rt/data/Text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,11 +15,7 @@
 namespace game::loose {
 
 // ASCII letters lower-cased; every other byte kept.
-inline std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+inline std::string lower(const std::string& s) { return rt::toLower(s); }
 
 // A whole number from a text ("12", " -3.9 "), cut toward zero; anything else is 0.
 inline std::int64_t intOfText(const std::string& text) { return rt::JsonValue(text).asInt(); }
@@ -39,18 +37,7 @@ inline std::int64_t amount(const rt::JsonValue& v) { return std::clamp(v.asInt()
 inline std::int64_t amount(std::int64_t n) { return std::clamp(n, -kMaxAmount, kMaxAmount); }
 
 // Splits at ","; an empty text gives no codes.
-inline std::vector<std::string> splitCommas(const std::string& s) {
-    std::vector<std::string> out;
-    if (s.empty()) return out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = s.find(',', start);
-        out.push_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
+inline std::vector<std::string> splitCommas(const std::string& s) { return rt::split(s, ','); }
 
 // Restriction codes: null or absent give none (nothing); a text or number is
 // split at ","; any other type counts as none.

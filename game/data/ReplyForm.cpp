@@ -1,5 +1,6 @@
 #include "game/data/ReplyForm.h"
-#include "game/util/Text.h"
+
+#include "rt/data/Text.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +10,7 @@ namespace game {
 namespace {
 
 std::optional<double> numberText(const std::string& raw) {
-    std::string t = trim(raw);
+    std::string t = rt::trim(raw);
     if (t.empty()) return std::nullopt;
     // Decimal numbers only: no hex, no "inf"/"nan" words.
     for (char c : t)
@@ -56,7 +57,7 @@ std::optional<Envelope> ReplyForm::envelope(const std::string& body, std::string
 }
 
 std::optional<double> ReplyForm::bareCode(const std::string& body) {
-    if (trim(body).empty()) return 0.0;
+    if (rt::trimmed(body).empty()) return 0.0;
     return numberText(body);
 }
 

@@ -12,6 +12,7 @@
 #include "game/main/ScreenController.h"
 #include "game/ui/Pop_Up.h"
 #include "game/util/Tracer.h"
+#include "rt/data/Text.h"
 
 namespace game {
 
@@ -110,7 +111,7 @@ void DataManager::buy_points(std::int64_t points) {
     };
     auto onBody = onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
         // An empty body says nothing: only a written 0 is a bought Fast Pass.
-        bool empty = body.find_first_not_of(" \t\r\n") == std::string::npos;
+        bool empty = rt::trimmed(body).empty();
         auto code = empty ? std::nullopt : ReplyForm::bareCode(body);
         if (code && *code == 0) {
             UserData::getInstance()->pending_points_purchase = true;

@@ -1,9 +1,9 @@
 #include "game/main/AccountScripts.h"
-#include "game/util/Text.h"
 
 #include "rt/core/Loop.h"
 #include "rt/data/FormFields.h"
 #include "rt/data/JsonValue.h"
+#include "rt/data/Text.h"
 #include "game/main/Constants.h"
 #include "game/main/Services.h"
 #include "rt/net/HttpClient.h"
@@ -81,14 +81,14 @@ void AccountScripts::getUserIdByEmail(const std::string& email, Reply reply, Fai
 }
 
 std::string AccountScripts::readDeviceUserReply(const std::string& body) {
-    std::string text = trim(body);
+    std::string text = rt::trim(body);
     auto v = rt::JsonValue::parse(text);
     if (v && (v->isString() || v->isNumber())) return v->asText();
     return text;
 }
 
 bool AccountScripts::readJsonText(const std::string& body, std::string& out) {
-    auto v = rt::JsonValue::parse(trim(body));
+    auto v = rt::JsonValue::parse(rt::trim(body));
     if (!v || !(v->isString() || v->isNumber() || v->isBool())) return false;
     out = v->asText();
     return true;

@@ -1,10 +1,11 @@
 #include "game/main/Settings.h"
 
+#include "rt/data/Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 namespace game {
 
@@ -141,20 +142,13 @@ bool Settings::isLoopback(const std::string& hp) {
     std::string host;
     if (hp.front() == '[') host = hp.substr(1, hp.find(']') - 1);
     else host = hp.substr(0, hp.find(':'));
-    std::string lower;
-    for (char c : host) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = rt::toLower(host);
     if (lower == "localhost" || lower == "::1") return true;
     // 127.x.y.z: four decimal parts of at most 255, the first 127.
-    std::istringstream in(lower);
-    std::string part;
-    int count = 0;
-    bool first127 = false;
-    while (std::getline(in, part, '.')) {
+    auto parts = rt::split(lower, '.');
+    for (const auto& part : parts)
         if (!allDigits(part) || part.size() > 3 || std::stoi(part) > 255) return false;
-        if (count == 0) first127 = std::stoi(part) == 127;
-        ++count;
-    }
-    return count == 4 && first127 && lower.back() != '.';
+    return parts.size() == 4 && std::stoi(parts[0]) == 127;
 }
 
 std::string Settings::schemeFor(const std::string& host) const {

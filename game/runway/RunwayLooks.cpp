@@ -7,6 +7,7 @@
 #include "game/avatar/AvatarController.h"
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
+#include "rt/data/Text.h"
 #include "rt/display/MovieClip.h"
 #include "rt/display/TextField.h"
 #include "game/main/Constants.h"
@@ -15,7 +16,6 @@
 #include "game/ui/Pop_Up.h"
 #include "game/util/Tracer.h"
 
-#include <cctype>
 #include <charconv>
 
 namespace game {
@@ -27,24 +27,6 @@ std::int64_t wholeNumber(const std::string& text) {
     std::int64_t v = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     return r.ec == std::errc() ? v : 0;
-}
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> out;
-    if (text.empty()) return out;
-    std::size_t start = 0;
-    while (true) {
-        auto comma = text.find(',', start);
-        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 void hidePreloader() {
@@ -169,15 +151,15 @@ rt::XmlDocument Runway::avatar_node_from_object(const EnteredLook& look) {
         auto item = node.appendElement("item");
         item.setAttribute("id", id);
         item.appendElement("swf").setText(swf);
-        item.appendElement("category").setText(upper(category));
+        item.appendElement("category").setText(rt::toUpper(category));
     };
-    auto ids = split(look.itemids);
+    auto ids = rt::split(look.itemids, ',');
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ItemPtr item = i < look.items.size() ? look.items[i] : nullptr;
         addItem(ids[i], item ? item->swf : "", item ? item->category : "");
     }
     if (look.pet_items) {
-        auto pets = split(*look.pet_items);
+        auto pets = rt::split(*look.pet_items, ',');
         for (std::size_t i = 0; i < pets.size(); ++i) {
             auto at = [i](const std::optional<std::vector<std::string>>& list) {
                 return list && i < list->size() ? (*list)[i] : std::string();

@@ -26,8 +26,17 @@ class DecorViewController;
 class DecorManager : public std::enable_shared_from_this<DecorManager> {
 public:
     static inline const std::string EVENT_DECOR_LOADED = "EVENT_DECOR_LOADED";
+    // Sent by the transform box: delete on a decor, delete and reset on a model.
+    static inline const std::string EVENT_REMOVE_DECOR = "EVENT_REMOVE_DECOR";
+    static inline const std::string EVENT_REMOVE_MODEL = "EVENT_REMOVE_MODEL";
+    static inline const std::string EVENT_RESET_MODEL = "EVENT_RESET_MODEL";
     static constexpr int WALL_HEIGHT = 408;
     static constexpr int FLOOR_HEIGHT = 147;
+    // The drop rules: the play field's margin, and the share of a piece's
+    // visible size that may lie outside it.
+    static constexpr int ONSCREEN_PIXELS_MIN = 5;
+    static constexpr double DECOR_OFFSCREEN_TOLERANCE = 1;
+    static constexpr double MODEL_OFFSCREEN_TOLERANCE = 0.8;
 
     static std::shared_ptr<DecorManager> getInstance();
     static void resetForTests();

@@ -2,6 +2,7 @@
 
 #include "game/asset/AssetManager.h"
 #include "rt/core/Event.h"
+#include "game/data/DataManager.h"
 #include "game/data/Decor.h"
 #include "game/main/Constants.h"
 #include "game/main/Main.h"
@@ -27,6 +28,7 @@ std::string DecorViewController::category() const {
 }
 
 void DecorViewController::loadAsset() {
+    const std::uint64_t request = nextRequest();
     auto article = piece_ ? piece_->decor() : nullptr;
     if (!article || article->swf.empty()) {
         Tracer::out("DecorViewController > loadAsset : piece " + std::to_string(piece_ ? piece_->id : 0) +
@@ -37,11 +39,13 @@ void DecorViewController::loadAsset() {
     std::weak_ptr<DecorViewController> weak = std::static_pointer_cast<DecorViewController>(shared_from_this());
     AssetManager::getInstance().getAssetFor(
         article->swf, AssetRequester::make(
-                          [weak](const std::shared_ptr<rt::DisplayObject>& art, const std::string& url) {
-                              if (auto s = weak.lock()) s->assetLoaded(art, url);
+                          [weak, request](const std::shared_ptr<rt::DisplayObject>& art, const std::string& url) {
+                              auto s = weak.lock();
+                              if (s && s->current(request)) s->assetLoaded(art, url);
                           },
-                          [weak](const std::string& url) {
-                              if (auto s = weak.lock()) s->loadFailed(url);
+                          [weak, request](const std::string& url) {
+                              auto s = weak.lock();
+                              if (s && s->current(request)) s->loadFailed(url);
                           }));
 }
 
@@ -55,6 +59,16 @@ void DecorViewController::assetLoaded(const std::shared_ptr<rt::DisplayObject>& 
 void DecorViewController::loadFailed(const std::string& url) {
     Tracer::out("DecorViewController > loadFailed : " + url + "; the piece shows nothing");
     loaded();
+}
+
+void DecorViewController::setScale() {
+    if (!asset || !piece_) return;
+    piece_->scale = asset->scaleX();
+    // A piece not owned yet (a default wall or floor, a piece still in the
+    // browser) has no server record to save.
+    if (piece_->id <= 0) return;
+    if (auto server = DataManager::getInstance()) server->position_decor(piece_);
+    else Tracer::out("DecorViewController > setScale : no server client; piece " + std::to_string(piece_->id));
 }
 
 void DecorViewController::setup_decor(const std::shared_ptr<rt::DisplayObject>& art) {
@@ -80,9 +94,7 @@ void DecorViewController::setup_wall(const std::shared_ptr<rt::DisplayObject>& a
     bool dressing = main && main->current_section == Constants::SECTION_DRESSING_ROOM;
     holder->setScaleX(WALL_STRETCH_X);
     holder->setScaleY(dressing ? DRESSING_ROOM_WALL_STRETCH_Y : WALL_STRETCH_Y);
-    if (asset) removeChild(asset.get());
-    asset = holder;
-    addChild(holder);
+    setHolder(holder);
 }
 
 void DecorViewController::loaded() {

@@ -1,15 +1,17 @@
 #pragma once
-// The view of one owned piece of decor on a boutique floor. Its art (the
-// decor's art package, from the art cache) arrives through loadAsset:
-// decor art is centred on the view at the piece's scale, with a pressable
-// but invisible rectangle of the art's size over it; the art of walls and
-// floor coverings becomes the holder itself, at the view's origin,
-// stretched 1.15 wide and 1.25 high (1.7 high in the dressing room),
-// whatever the piece's scale.
+// The view of one piece of decor on a boutique floor. Its art (the decor's
+// art package, from the art cache) arrives through loadAsset: decor art is
+// centred on the view at the piece's scale, with a pressable but invisible
+// rectangle of the art's size over it (so a press between a table's legs
+// still reaches the view; mirrored with the art); the art of walls and
+// floor coverings becomes the holder, at the view's origin, stretched 1.15
+// wide and 1.25 high (1.7 high in the dressing room), whatever the piece's
+// scale.
 //
 // "EVENT_DECOR_LOADED" is sent on the view when the art is set up, and also
-// when it could not be loaded (then the view shows nothing), so that no
-// one waits for it. Art arriving after the view is gone reaches nobody.
+// when it could not be loaded (then the view shows nothing and has no
+// holder), so that no preloader waits for it. Art arriving after the view
+// is gone, destroyed or asked again is dropped.
 #include "game/data/UserDecor.h"
 #include "game/user_boutique/UserBoutiqueObjectViewController.h"
 
@@ -31,6 +33,10 @@ public:
     void loadAsset();
     void assetLoaded(const std::shared_ptr<rt::DisplayObject>& art, const std::string& url);
     void loadFailed(const std::string& url);
+
+    // The record's scale becomes the holder's horizontal scale; the piece
+    // is saved (position_decor).
+    void setScale() override;
 
     const std::shared_ptr<UserDecor>& data() const { return piece_; }
     // The decor's category, "" without an article.

@@ -1,16 +1,9 @@
 #pragma once
-// Small text helpers shared by the reply readers.
+// Small text helpers shared by the reply readers; lower-casing, trimming
+// and splitting are the runtime's (rt/data/Text.h).
 #include <string>
 
 namespace game {
-
-// Without leading and trailing blanks (spaces, tabs, line ends).
-inline std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 // At most `maxChars` characters (code points) of a UTF-8 text, cut at a
 // character's start. Linear in the bytes kept.

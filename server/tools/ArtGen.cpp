@@ -113,22 +113,84 @@ json itemGraphics(const std::string& category, const std::string& c) {
     return g;
 }
 
-// A decor article's drawing, from its own origin, by category id.
+// The colour made lighter (f above 1) or darker (f below 1).
+std::string shade(const std::string& colour, double f) {
+    Rgb c = parseHex(colour);
+    auto mix = [f](std::uint8_t v) {
+        double out = f >= 1 ? v + (255 - v) * (f - 1) : v * f;
+        return static_cast<unsigned>(std::clamp(out, 0.0, 255.0) + 0.5);
+    };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", mix(c.r), mix(c.g), mix(c.b));
+    return buf;
+}
+
+// A decor article's drawing, from its own origin, by category id, in the
+// article's colour with darker and lighter parts. Walls, floor coverings
+// and tables begin with the article's own colour, which covers most of
+// them. Each drawing keeps the box it has always had (a table 120 by 76, a
+// chair 100 by 90), so places and sizes stored on a floor keep their look.
 json decorGraphics(std::int64_t category, const std::string& c) {
-    json g = json::array({fill(c)});
-    auto add = [&](json m) { append(g, std::move(m)); };
+    json g = json::array();
+    // One fill per part: shapes of a fill that overlap would cut holes (even-odd).
+    auto paint = [&](const std::string& colour, std::vector<json> shapes, double alpha = 1) {
+        g.push_back(fill(colour, alpha));
+        for (auto& m : shapes) append(g, std::move(m));
+        g.push_back(endFill());
+    };
+    auto roundRect = [](double x, double y, double w, double h, double r) {
+        return json{{"op", "roundRect"}, {"x", x}, {"y", y}, {"width", w}, {"height", h},
+                    {"ellipseWidth", r}, {"ellipseHeight", r}};
+    };
+    const std::string dark = shade(c, 0.62), light = shade(c, 1.35);
     switch (category) {
-    case 8: add(rect(0, 0, 804, 330)); break;              // walls
-    case 1: add(rect(0, 330, 804, 225)); break;            // floors
-    case 2: add(ellipse(0, 0, 220, 80)); break;            // rugs
-    case 3: add(ellipse(0, 0, 80, 160)); break;            // mirrors
-    case 4: add(circle(30, 30, 30)); add(rect(26, 60, 8, 110)); break; // lights
-    case 5: add(rect(0, 40, 100, 40)); add(rect(0, 0, 18, 90)); break; // seating
-    case 6: add(rect(0, 0, 120, 16)); add(rect(10, 16, 12, 60)); add(rect(98, 16, 12, 60)); break;
-    case 7: add(circle(40, 30, 30)); add(rect(25, 55, 30, 35)); break; // plants
-    default: add(rect(10, 20, 30, 50)); add(rect(18, 5, 14, 15)); break; // accents, perfumes
+    case 8: // walls: the paint, a dado rail and a skirting board along the floor
+        paint(c, {rect(0, 0, 804, 330)});
+        paint(light, {rect(0, 252, 804, 5)});
+        paint(dark, {rect(0, 318, 804, 12)});
+        break;
+    case 1: paint(c, {rect(0, 330, 804, 225)}); break; // floors
+    case 2: // rugs: a border, a field and a medallion
+        paint(c, {ellipse(0, 0, 220, 80)});
+        paint(light, {ellipse(14, 6, 192, 68)});
+        paint(c, {ellipse(30, 13, 160, 54)});
+        paint(dark, {ellipse(80, 28, 60, 24)});
+        break;
+    case 3: // mirrors: a frame, the glass and its shine
+        paint(c, {ellipse(0, 0, 80, 160)});
+        paint("#DCE7EE", {ellipse(8, 8, 64, 144)});
+        paint("#FFFFFF", {ellipse(18, 22, 12, 56)}, 0.7);
+        break;
+    case 4: // lights: a shade on a pole standing on its foot
+        paint(dark, {rect(26, 56, 8, 110)});
+        paint(dark, {ellipse(8, 162, 44, 8)});
+        paint(c, {circle(30, 30, 30)});
+        paint("#FFF4C2", {ellipse(14, 40, 32, 14)});
+        break;
+    case 5: // seating: a chair in profile, its back on the left
+        paint(dark, {roundRect(0, 0, 18, 90, 8), rect(88, 62, 10, 28)});
+        paint(c, {roundRect(4, 6, 10, 34, 6), roundRect(12, 40, 88, 20, 10)});
+        paint(light, {roundRect(18, 42, 76, 5, 4)});
+        paint(dark, {rect(14, 58, 86, 5)});
+        break;
+    case 6: // tables: a top on two legs, open between them
+        paint(c, {rect(0, 0, 120, 16)});
+        paint(light, {rect(0, 0, 120, 3)});
+        paint(dark, {rect(0, 13, 120, 3), rect(22, 16, 76, 4), rect(10, 16, 12, 60), rect(98, 16, 12, 60)});
+        break;
+    case 7: // plants: leaves over a pot
+        paint(c, {circle(40, 30, 30)});
+        paint(light, {circle(28, 22, 12)});
+        paint(dark, {circle(54, 36, 11)});
+        paint("#B0673A", {rect(25, 58, 30, 32)});
+        paint(shade("#B0673A", 0.8), {rect(22, 55, 36, 7)});
+        break;
+    default: // accents, perfumes: a bottle with its cap and shine
+        paint(c, {roundRect(10, 20, 30, 50, 10)});
+        paint("#D9B24C", {rect(18, 5, 14, 15)});
+        paint("#FFFFFF", {rect(16, 28, 5, 32)}, 0.55);
+        break;
     }
-    g.push_back(endFill());
     return g;
 }
 

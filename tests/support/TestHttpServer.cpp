@@ -1,5 +1,7 @@
 #include "tests/support/TestHttpServer.h"
 
+#include "rt/data/Text.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -7,8 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace svtest {
@@ -31,11 +31,6 @@ private:
     httplib::ThreadPool pool_;
     std::shared_ptr<std::atomic<std::size_t>> counter_;
 };
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 std::multimap<std::string, std::string> parsedFields(const std::string& text) {
     httplib::Params params;
@@ -132,10 +127,10 @@ void TestHttpServer::handle(const httplib::Request& req, httplib::Response& res)
     rec.method = req.method;
     rec.path = req.path;
     if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
-    for (const auto& [name, value] : req.headers) rec.headers.emplace(lower(name), value);
+    for (const auto& [name, value] : req.headers) rec.headers.emplace(rt::toLower(name), value);
     rec.body = req.body;
     rec.queryFields = parsedFields(rec.query);
-    if (lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
+    if (rt::toLower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
         rec.form = parsedFields(req.body);
 
     CannedReply canned;

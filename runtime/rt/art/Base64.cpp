@@ -1,5 +1,7 @@
 #include "rt/art/Base64.h"
 
+#include "rt/data/Text.h"
+
 namespace rt {
 
 namespace {
@@ -13,8 +15,6 @@ int valueOf(char c) {
     if (c == '/') return 63;
     return -1;
 }
-
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 bool fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -56,7 +56,7 @@ bool Base64::decode(std::string_view text, std::vector<std::uint8_t>& out, std::
     int padding = 0; // '=' seen so far
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (isSpace(c)) continue;
+        if (isBlank(c)) continue;
         if (c == '=') {
             // Padding only completes a group that has at least two symbols.
             if (quad < 2) return fail(error, "misplaced '=' at offset " + std::to_string(i));

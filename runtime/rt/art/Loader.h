@@ -3,14 +3,16 @@
 // address and shows it as its only child: a Bitmap for a picture, the root
 // movie for a package. A local path (or file:// address) is read from disk;
 // http(s) addresses go through the fetcher the application installs.
-// Pictures are decoded and packages read on the loop's worker pool (inline
-// under a ManualClock); decoded pictures count against the art in memory
+// The bytes go to an ArtLoader of its own, which reads files, decodes
+// pictures and reads packages on the loop's worker pool (inline under a
+// ManualClock); decoded pictures count against the art in memory
 // (ArtMemory).
 //
 // Events come from contentLoaderInfo(), on the loop and never inside load():
 // PROGRESS (at least one), INIT (the content is the child, not yet shown),
 // COMPLETE; or IO_ERROR with the reason. A load still running when the
 // Loader is destroyed, unloaded or asked to load again is dropped.
+#include "rt/art/ArtLoader.h"
 #include "rt/core/EventDispatcher.h"
 #include "rt/display/DisplayObjectContainer.h"
 
@@ -23,7 +25,6 @@
 namespace rt {
 
 class ArtPackage;
-class BitmapData;
 
 class Loader : public DisplayObjectContainer {
 public:
@@ -53,26 +54,19 @@ public:
     // Drops a running load and removes the content.
     void unload();
 
-    EventDispatcher& contentLoaderInfo() { return info_; }
+    EventDispatcher& contentLoaderInfo() { return art_; }
     std::shared_ptr<DisplayObject> content() const { return content_; }
     // The package when the content came from one.
     std::shared_ptr<const ArtPackage> package() const { return package_; }
-    const std::string& url() const { return url_; }
-    const std::string& error() const { return error_; }
-    bool loading() const { return loading_; }
+    const std::string& url() const { return art_.url(); }
+    const std::string& error() const { return art_.error(); }
+    bool loading() const { return art_.loading(); }
 
 private:
-    bool begin(const std::string& url);
-    bool progress(double loaded, double total);
-    // Decodes on the loop's workers; show() takes the result on the loop.
-    void finish(std::vector<std::uint8_t> bytes);
-    void show(std::shared_ptr<BitmapData> picture, std::shared_ptr<const ArtPackage> pkg, std::string why);
-    void fail(const std::string& message);
+    // What the art loader made, put in place of the content before INIT.
+    void show(std::shared_ptr<DisplayObject> made, std::shared_ptr<const ArtPackage> pkg);
 
-    EventDispatcher info_;
-    std::shared_ptr<int> token_;
-    bool loading_ = false;
-    std::string url_, error_;
+    ArtLoader art_;
     std::shared_ptr<DisplayObject> content_;
     std::shared_ptr<const ArtPackage> package_;
 };

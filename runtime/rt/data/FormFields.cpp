@@ -1,5 +1,7 @@
 #include "rt/data/FormFields.h"
 
+#include "rt/data/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -118,19 +120,12 @@ std::string FormFields::encode() const {
 
 FormFields FormFields::decode(std::string_view text) {
     FormFields out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view part = text.substr(start, end - start);
-        if (!part.empty()) {
-            std::size_t eq = part.find('=');
-            if (eq == std::string_view::npos)
-                out.add(unescape(part), std::string());
-            else
-                out.add(unescape(part.substr(0, eq)), unescape(part.substr(eq + 1)));
-        }
-        start = end + 1;
+    for (std::string_view part : splitViews(text, '&', EmptyFields::Drop)) {
+        std::size_t eq = part.find('=');
+        if (eq == std::string_view::npos)
+            out.add(unescape(part), std::string());
+        else
+            out.add(unescape(part.substr(0, eq)), unescape(part.substr(eq + 1)));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "rt/data/JsonValue.h"
 
 #include "rt/data/FormFields.h"
+#include "rt/data/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,13 +19,6 @@ struct JsonValueMembers {
 };
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // Roughly log10 of a decimal text without its sign ("123" -> 2, "0.004" -> -3, "5e9" -> 9).
 long decimalMagnitude(std::string_view s) {
@@ -48,7 +42,7 @@ long decimalMagnitude(std::string_view s) {
 
 // A decimal number with an optional sign, fraction and exponent, nothing else.
 std::optional<double> numericText(std::string_view s) {
-    s = trimmed(s);
+    s = trimmed(s, kSpaces);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -77,7 +71,7 @@ std::int64_t clampToInt(double v) {
 
 // Plain integer text, read exactly so that large ids do not go through a double.
 std::optional<std::int64_t> integerText(std::string_view s) {
-    s = trimmed(s);
+    s = trimmed(s, kSpaces);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::int64_t v = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), v);

@@ -1,10 +1,9 @@
 #include "rt/device/BrowserOpener.h"
 
+#include "rt/data/Text.h"
 #include "rt/device/DeviceJournal.h"
 #include "rt/device/DeviceSettings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,8 +41,7 @@ bool BrowserOpener::acceptable(const std::string& url, std::string* why) {
         if (c < 0x20 || c == 0x7f) return refuse("control character in the address");
     auto colon = url.find(':');
     if (colon == std::string::npos) return refuse("no scheme");
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string scheme = toLower(url.substr(0, colon));
     if (scheme != "http" && scheme != "https") return refuse("only http and https are opened");
     if (url.compare(colon + 1, 2, "//") != 0) return refuse("no host");
     std::size_t hostStart = colon + 3;

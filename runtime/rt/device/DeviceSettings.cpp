@@ -1,7 +1,7 @@
 #include "rt/device/DeviceSettings.h"
 
-#include <algorithm>
-#include <cctype>
+#include "rt/data/Text.h"
+
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -15,8 +15,7 @@ std::string DeviceSettings::get(const std::string& key, const std::string& fallb
 bool DeviceSettings::getBool(const std::string& key, bool fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
-    std::string v = it->second;
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string v = toLower(it->second);
     if (v == "true" || v == "1" || v == "yes" || v == "on") return true;
     if (v == "false" || v == "0" || v == "no" || v == "off") return false;
     return fallback;

@@ -1,5 +1,6 @@
 #include "rt/display/DisplayObjectContainer.h"
 
+#include "rt/data/Text.h"
 #include "rt/display/Stage.h"
 
 #include <algorithm>
@@ -146,20 +147,15 @@ DisplayObjectPtr DisplayObjectContainer::getChildByName(const std::string& name)
 }
 
 DisplayObjectPtr DisplayObjectContainer::getChildByPath(const std::string& path) const {
-    if (path.empty()) return nullptr;
     const DisplayObjectContainer* at = this;
     DisplayObjectPtr found;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t dot = path.find('.', start);
-        std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    for (std::string_view part : splitViews(path, '.')) {
         if (part.empty() || !at) return nullptr;
-        found = at->getChildByName(part);
+        found = at->getChildByName(std::string(part));
         if (!found) return nullptr;
-        if (dot == std::string::npos) return found;
         at = dynamic_cast<const DisplayObjectContainer*>(found.get());
-        start = dot + 1;
     }
+    return found;
 }
 
 Rectangle DisplayObjectContainer::localBounds() const { return boundsThrough(Matrix{}); }

@@ -1,5 +1,7 @@
 #include "rt/fs/Files.h"
 
+#include "rt/data/Text.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,19 +83,11 @@ fs::path Files::storageDirectory(std::string* error) const {
 
 std::optional<fs::path> Files::parseUserDirs(const std::string& text, const std::string& key, const fs::path& home) {
     std::optional<fs::path> found;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        line = line.substr(start);
-        if (line.compare(0, key.size() + 1, key + "=") != 0) continue;
-        std::string value = line.substr(key.size() + 1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-            value.pop_back();
+    for (std::string_view field : splitViews(text, '\n')) {
+        std::string_view line = trimmedStart(field, " \t");
+        if (line.empty() || line[0] == '#') continue;
+        if (!line.starts_with(key + "=")) continue;
+        std::string value(trimmedEnd(line.substr(key.size() + 1), " \t\r"));
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
         value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) {

@@ -1,9 +1,9 @@
 #include "rt/net/UrlPolicy.h"
 
+#include "rt/data/Text.h"
+
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace rt {
@@ -34,16 +34,10 @@ bool UrlPolicy::isLoopbackHost(std::string_view host) {
     if (host == "localhost" || host == "[::1]" || host == "::1") return true;
     // A dotted IPv4 literal in 127.0.0.0/8.
     if (host.substr(0, 4) != "127.") return false;
-    int octets = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        std::size_t dot = host.find('.', start);
-        if (dot == std::string_view::npos) dot = host.size();
-        if (!isDecimalOctet(host.substr(start, dot - start))) return false;
-        ++octets;
-        start = dot + 1;
-    }
-    return octets == 4;
+    auto octets = splitViews(host, '.');
+    for (auto octet : octets)
+        if (!isDecimalOctet(octet)) return false;
+    return octets.size() == 4;
 }
 
 std::optional<UrlPolicy::Target> UrlPolicy::check(const std::string& url, std::string* reason) {
@@ -59,10 +53,8 @@ std::optional<UrlPolicy::Target> UrlPolicy::check(const std::string& url, std::s
     if (rc != CURLUE_OK) return refuse(std::string("bad URL: ") + curl_url_strerror(rc));
     t.scheme = part(u, CURLUPART_SCHEME);
     if (t.scheme != "http" && t.scheme != "https") return refuse("scheme \"" + t.scheme + "\" is not allowed");
-    t.host = part(u, CURLUPART_HOST);
     // Host names are not case-sensitive.
-    std::transform(t.host.begin(), t.host.end(), t.host.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    t.host = toLower(part(u, CURLUPART_HOST));
     if (t.host.empty()) return refuse("bad URL: no host");
     t.loopback = isLoopbackHost(t.host);
     if (t.scheme == "http" && !t.loopback)

@@ -1,6 +1,7 @@
 #include "rt/render/Fonts.h"
 
-#include <cctype>
+#include "rt/data/Text.h"
+
 #include <string_view>
 
 namespace rt {
@@ -49,8 +50,8 @@ std::string normaliseFontName(const std::string& name) {
     std::string out;
     out.reserve(name.size());
     bool lastSpace = false;
-    for (unsigned char ch : name) {
-        char c = (ch == '_' || ch == '-' || std::isspace(ch)) ? ' ' : char(std::tolower(ch));
+    for (char ch : name) {
+        char c = (ch == '_' || ch == '-' || isSpace(ch)) ? ' ' : toLower(ch);
         // Runs of separators count as one; a leading one is kept ("_sans").
         if (c == ' ' && lastSpace) continue;
         lastSpace = c == ' ';

@@ -1,5 +1,6 @@
 #include "rt/render/HtmlText.h"
 
+#include "rt/data/Text.h"
 #include "rt/render/Utf8.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace rt {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // An entity at html[i] ('&'); returns its code point and moves i past it,
 // or 0 (and leaves i) when it is not one we know.
@@ -41,7 +37,7 @@ char32_t readEntity(const std::string& html, std::size_t& i) {
         unsigned long v = 0;
         for (char d : digits) {
             int k = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-                    : (hex && std::isxdigit(static_cast<unsigned char>(d))) ? std::tolower(d) - 'a' + 10
+                    : (hex && std::isxdigit(static_cast<unsigned char>(d))) ? toLower(d) - 'a' + 10
                                                                             : -1;
             if (k < 0) return 0;
             v = v * (hex ? 16 : 10) + k;
@@ -50,7 +46,7 @@ char32_t readEntity(const std::string& html, std::size_t& i) {
     } else {
         static const std::map<std::string, char32_t> kNamed = {
             {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
-        auto it = kNamed.find(lower(name));
+        auto it = kNamed.find(toLower(name));
         if (it == kNamed.end()) return 0;
         c = it->second;
     }
@@ -83,20 +79,20 @@ struct Tag {
 Tag parseTag(const std::string& body) {
     Tag t;
     std::size_t i = 0, n = body.size();
-    while (i < n && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+    while (i < n && isSpace(body[i])) ++i;
     if (i < n && body[i] == '/') t.closing = true, ++i;
     while (i < n && (std::isalnum(static_cast<unsigned char>(body[i])) || body[i] == ':' || body[i] == '-'))
-        t.name.push_back(char(std::tolower(static_cast<unsigned char>(body[i++]))));
+        t.name.push_back(toLower(body[i++]));
     while (i < n) {
-        while (i < n && (std::isspace(static_cast<unsigned char>(body[i])) || body[i] == '/')) ++i;
+        while (i < n && (isSpace(body[i]) || body[i] == '/')) ++i;
         std::string key;
-        while (i < n && !std::isspace(static_cast<unsigned char>(body[i])) && body[i] != '=' && body[i] != '/')
-            key.push_back(char(std::tolower(static_cast<unsigned char>(body[i++]))));
-        while (i < n && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+        while (i < n && !isSpace(body[i]) && body[i] != '=' && body[i] != '/')
+            key.push_back(toLower(body[i++]));
+        while (i < n && isSpace(body[i])) ++i;
         std::string value;
         if (i < n && body[i] == '=') {
             ++i;
-            while (i < n && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+            while (i < n && isSpace(body[i])) ++i;
             if (i < n && (body[i] == '"' || body[i] == '\'')) {
                 char q = body[i++];
                 std::size_t end = body.find(q, i);
@@ -104,7 +100,7 @@ Tag parseTag(const std::string& body) {
                 value = body.substr(i, end - i);
                 i = end < n ? end + 1 : n;
             } else {
-                while (i < n && !std::isspace(static_cast<unsigned char>(body[i]))) value.push_back(body[i++]);
+                while (i < n && !isSpace(body[i])) value.push_back(body[i++]);
             }
         }
         if (!key.empty()) t.attrs[key] = decodeEntities(value);
@@ -120,7 +116,7 @@ std::optional<std::uint32_t> parseColor(std::string v) {
     std::uint32_t c = 0;
     for (char d : v) {
         if (!std::isxdigit(static_cast<unsigned char>(d))) return std::nullopt;
-        c = c * 16 + std::uint32_t(std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : std::tolower(d) - 'a' + 10);
+        c = c * 16 + std::uint32_t(std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : toLower(d) - 'a' + 10);
     }
     return c;
 }
@@ -135,7 +131,7 @@ std::optional<double> parseSize(const std::string& v, double current) {
 }
 
 std::optional<TextAlign> parseAlign(const std::string& v) {
-    auto a = lower(v);
+    auto a = toLower(v);
     if (a == "left") return TextAlign::Left;
     if (a == "center") return TextAlign::Center;
     if (a == "right") return TextAlign::Right;

@@ -1,6 +1,7 @@
 #include "rt/tween/Easing.h"
 
-#include <cctype>
+#include "rt/data/Text.h"
+
 #include <cmath>
 #include <string>
 
@@ -77,8 +78,7 @@ template <double (*Out)(double), double (*In)(double)> double outIn(double t) {
 } // namespace ease
 
 Easing easingByName(std::string_view name) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string n = toLower(name);
     struct Entry { const char* name; Easing fn; };
     using namespace ease;
     static const Entry table[] = {

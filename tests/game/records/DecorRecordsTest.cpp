@@ -101,6 +101,12 @@ TEST_F(DecorRecords, DecorObjectTable) {
         {R"({"decorId":8,"filename":"a","subcategoryName":"","available":"0"})", 8, "a", std::nullopt, false, 0},
         {R"({"decorId":9,"available":1})", 9, "", std::nullopt, true, 0},
         {R"({"decorId":[9],"filename":{},"available":true,"cost_fcash":"lots"})", 0, "", std::nullopt, false, 0},
+        // Only letters, digits, "_" and "-" reach an address: no folder, dot, query or blank.
+        {R"({"decorId":10,"filename":"Seat-01_b"})", 10, "seat-01_b", std::nullopt, false, 0},
+        {R"({"decorId":11,"filename":"../../swf/avatar_3_22"})", 11, "", std::nullopt, false, 0},
+        {R"({"decorId":12,"filename":"rug01.svart?x=1"})", 12, "", std::nullopt, false, 0},
+        {R"({"decorId":13,"filename":"rug 01"})", 13, "", std::nullopt, false, 0},
+        {R"({"decorId":14,"filename":"tàble"})", 14, "", std::nullopt, false, 0},
     };
     for (const auto& c : cases) {
         auto d = Decor::parseServerData(parse(c.json));

@@ -3,6 +3,7 @@
 // demand, the floor buttons, another floor, replies reaching an entry that
 // is gone, and the two pictures of the room.
 #include "tests/game/common/GameFixture.h"
+#include "tests/game/user_boutique/RectangleFixture.h"
 
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
@@ -36,19 +37,7 @@ const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
 constexpr std::uint32_t kWall = 0x336699, kFloor = 0x996633, kRug = 0xCC2244;
 
 // A decor art package: one filled rectangle drawn from the package's origin.
-std::string decorPackage(const std::string& name, double x, double y, double w, double h, std::uint32_t rgb) {
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "#%06X", rgb);
-    nlohmann::json art = {{"type", "shape"},
-                          {"graphics",
-                           {{{"op", "beginFill"}, {"color", colour}, {"alpha", 1}},
-                            {{"op", "rect"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}},
-                            {{"op", "endFill"}}}}};
-    nlohmann::json asset = {{"type", "clip"}, {"frames", {{{"children", {{{"symbol", "art"}, {"name", "art"}}}}}}}};
-    return nlohmann::json{{"format", "svart"}, {"version", 1}, {"name", name}, {"root", "asset"},
-                          {"symbols", {{"asset", asset}, {"art", art}}}}
-        .dump();
-}
+const auto decorPackage = gametest::RectangleFixture::package;
 
 std::string entry(int decorId, const char* file, const char* category, int userDecorId, int floor, double x, double y,
                   double z) {

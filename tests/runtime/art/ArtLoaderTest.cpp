@@ -5,6 +5,7 @@
 #include "rt/art/ArtLoader.h"
 #include "rt/art/ArtPackage.h"
 #include "rt/core/Loop.h"
+#include "rt/display/BitmapData.h"
 #include "rt/display/MovieClip.h"
 #include "rt/render/FontRegistry.h"
 
@@ -257,6 +258,19 @@ TEST_F(Loading, EmbeddedFontBytesAreRegisteredOrTheLoadFails) {
     loop.drain();
     EXPECT_EQ(phases(), (std::vector<std::string>{"progress", "error"}));
     EXPECT_NE(errorText.find("font 'art_test_broken'"), std::string::npos) << errorText;
+}
+
+TEST_F(Loading, APictureIsNoPackage) {
+    // Pictures are shown by rt::Loader; here their bytes are a package that does not read.
+    BitmapData picture(4, 3, false, 0xFF336699);
+    ArtLoader l;
+    watch(l);
+    l.loadBytes(picture.encodePNG(), "pic.png");
+    loop.drain();
+    EXPECT_EQ(phases(), (std::vector<std::string>{"progress", "error"}));
+    EXPECT_EQ(errorText.rfind("art package 'pic.png': ", 0), 0u) << errorText;
+    EXPECT_EQ(l.content(), nullptr);
+    EXPECT_EQ(l.package(), nullptr);
 }
 
 } // namespace

@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace rt;
 using namespace arttest;
@@ -180,6 +184,40 @@ TEST_F(OnWorkers, ALoaderDestroyedMidDecodeGetsNothingAndLeavesNothingAlive) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(loop.workers().pending(), 0u);
     EXPECT_EQ(added(), 0) << "a dropped result frees its pixels";
+}
+
+TEST_F(OnWorkers, FilesAreReadOffTheLoopInChunksAndDeliveredOnIt) {
+    // A package of two and a bit chunks, with a picture inside, by both loaders.
+    json j = packageWithBitmaps({png(64, 48, true)});
+    std::string text(ArtLoader::CHUNK_BYTES - 1000, 'a');
+    j["symbols"]["t1"] = {{"type", "text"}, {"text", text}};
+    j["symbols"]["t2"] = {{"type", "text"}, {"text", text}};
+    auto bytes = bytesOf(j);
+    auto path = (std::filesystem::temp_directory_path() /
+                 ("sv-decoding-chunks-" + std::to_string(::getpid()) + ".svart")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    int complete = 0, progress = 0;
+    bool onLoop = true;
+    auto heard = [&](Event& e) {
+        (e.type() == Event::COMPLETE ? complete : progress) += 1;
+        onLoop = onLoop && std::this_thread::get_id() == loopThread;
+    };
+    ArtLoader art;
+    art.addEventListener(Event::COMPLETE, heard);
+    art.addEventListener(IOEvents::PROGRESS, heard);
+    auto loader = std::make_shared<Loader>();
+    loader->contentLoaderInfo().addEventListener(Event::COMPLETE, heard);
+    loader->contentLoaderInfo().addEventListener(IOEvents::PROGRESS, heard);
+    ASSERT_TRUE(art.load(path));
+    ASSERT_TRUE(loader->load(path));
+    EXPECT_TRUE(loop.runUntil([&] { return complete == 2; }, 20000)) << art.error() << loader->error();
+    std::filesystem::remove(path);
+    EXPECT_TRUE(onLoop);
+    EXPECT_EQ(progress, 2 * 4) << "0, two chunks and the whole, for each";
+    ASSERT_TRUE(art.package() && loader->package());
+    EXPECT_EQ(art.package()->bitmap("b0")->width(), 64);
+    EXPECT_EQ(added(), 2 * 64 * 48);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // or through the fetcher, shown as its child; errors as events.
 #include "tests/runtime/art/ArtFixtures.h"
 
+#include "rt/art/ArtLoader.h"
 #include "rt/art/ArtPackage.h"
 #include "rt/art/Loader.h"
 #include "rt/core/Loop.h"
@@ -192,6 +193,32 @@ TEST_F(LoaderTest, FailuresAreErrorEvents) {
         EXPECT_NE(errorText.find(c.reason), std::string::npos) << errorText;
         EXPECT_EQ(loader->content(), nullptr);
     }
+}
+
+TEST_F(LoaderTest, AFileOfSeveralChunksGrowsItsProgressAndShowsItsPackage) {
+    json j = minimalPackage();
+    std::string text(ArtLoader::CHUNK_BYTES - 1000, 'a');
+    j["symbols"]["t1"] = {{"type", "text"}, {"text", text}};
+    j["symbols"]["t2"] = {{"type", "text"}, {"text", text}};
+    j["symbols"]["t3"] = {{"type", "text"}, {"text", std::string(4000, 'c')}};
+    auto bytes = bytesOf(j);
+    auto path = (std::filesystem::temp_directory_path() / "sv-loader-test-chunks.svart").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<double> loaded;
+    loader->contentLoaderInfo().addEventListener(IOEvents::PROGRESS, [&](Event& e) {
+        auto& p = static_cast<ProgressEvent&>(e);
+        EXPECT_EQ(p.bytesTotal, double(bytes.size()));
+        loaded.push_back(p.bytesLoaded);
+    });
+    ASSERT_TRUE(loader->load("file://" + path));
+    loop.drain();
+    std::filesystem::remove(path);
+    EXPECT_EQ(log, (Phases{"progress", "init", "complete"})) << errorText;
+    double chunk = double(ArtLoader::CHUNK_BYTES);
+    EXPECT_EQ(loaded, (std::vector<double>{0, chunk, 2 * chunk, double(bytes.size())}));
+    ASSERT_TRUE(loader->package());
+    EXPECT_EQ(loader->package()->name(), "file://" + path);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(loader->content()));
 }
 
 } // namespace
