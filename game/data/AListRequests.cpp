@@ -4,6 +4,7 @@
 // for, so that the report pays them out as pellets.
 #include "game/data/DataManager.h"
 #include "game/data/Errors.h"
+#include "game/data/ReplyForm.h"
 #include "game/data/UserData.h"
 #include "game/main/Constants.h"
 #include "game/main/Neighbours.h"
@@ -31,6 +32,16 @@ void onReply(const std::weak_ptr<DataManager>& self, const std::string& script, 
     if (!s || DataManager::getInstance() != s) return;
     DataManager::onEnvelope(
         script, body, [&](const Envelope& e) { ok(*s, e); }, [&](const Envelope& e) { failed(*s, e); });
+}
+
+// Whether the body is an envelope at all; when it is not, `lost` runs (the
+// answers a message row waits for end either way).
+bool readable(const std::string& script, const std::string& body, const Callback& lost) {
+    std::string why;
+    if (ReplyForm::envelope(body, &why)) return true;
+    Tracer::out("DataManager > " + script + " : undecodable reply: " + why);
+    run(lost);
+    return false;
 }
 
 } // namespace
@@ -82,28 +93,32 @@ void DataManager::accept_a_list_invite(const std::string& uid, const std::string
     auto out = make_request(Constants::SERVER_SERVICES + "accept_a_list_invite.php");
     out.fields.add("sender_id", uid);
     std::weak_ptr<DataManager> self = weak_from_this();
-    send(std::move(out), [self, uid, username, success_callback, fail_callback](const std::string& body) {
-        onReply(
-            self, "accept_a_list_invite.php", body,
-            [&](DataManager& dm, const Envelope&) {
-                auto user = UserData::getInstance();
-                user->add_to_a_list(uid, username);
-                run(success_callback);
-                user->pending_fcash_reward = Constants::A_LIST_ADD_REWARD;
-                dm.check_user_balances();
-                Neighbours::call(Neighbours::get().messageCenterUpdateFCash, "the message center's ZuzadivIder",
-                                 static_cast<std::int64_t>(Constants::A_LIST_ADD_REWARD));
-                user->accept_a_list(uid);
-            },
-            [&](DataManager&, const Envelope& e) {
-                if (e.is(Errors::E_ALREADY_ON_A_LIST)) {
-                    UserData::getInstance()->add_to_a_list(uid, username);
+    send(
+        std::move(out),
+        [self, uid, username, success_callback, fail_callback](const std::string& body) {
+            if (!readable("accept_a_list_invite.php", body, fail_callback)) return;
+            onReply(
+                self, "accept_a_list_invite.php", body,
+                [&](DataManager& dm, const Envelope&) {
+                    auto user = UserData::getInstance();
+                    user->add_to_a_list(uid, username);
                     run(success_callback);
-                } else {
-                    run(fail_callback);
-                }
-            });
-    });
+                    user->pending_fcash_reward = Constants::A_LIST_ADD_REWARD;
+                    dm.check_user_balances();
+                    Neighbours::call(Neighbours::get().messageCenterUpdateFCash, "the message center's ZuzadivIder",
+                                     static_cast<std::int64_t>(Constants::A_LIST_ADD_REWARD));
+                    user->accept_a_list(uid);
+                },
+                [&](DataManager&, const Envelope& e) {
+                    if (e.is(Errors::E_ALREADY_ON_A_LIST)) {
+                        UserData::getInstance()->add_to_a_list(uid, username);
+                        run(success_callback);
+                    } else {
+                        run(fail_callback);
+                    }
+                });
+        },
+        fail_callback);
 }
 
 void DataManager::remove_from_a_list(const std::string& uid, Callback success_callback, Callback fail_callback) {
@@ -124,21 +139,25 @@ void DataManager::remove_from_a_list(const std::string& uid, Callback success_ca
 void DataManager::accept_a_list_reward(const std::string& uid, Callback success_callback, Callback fail_callback) {
     auto out = make_request(Constants::SERVER_SERVICES + "accept_a_list_reward.php");
     std::weak_ptr<DataManager> self = weak_from_this();
-    send(std::move(out), [self, uid, success_callback, fail_callback](const std::string& body) {
-        onReply(
-            self, "accept_a_list_reward.php", body,
-            [&](DataManager& dm, const Envelope&) {
-                auto user = UserData::getInstance();
-                user->pending_fcash_reward = Constants::A_LIST_ADD_REWARD;
-                dm.check_user_balances();
-                user->accept_a_list(uid);
-                run(success_callback);
-            },
-            [&](DataManager&, const Envelope&) {
-                alert("Server error when trying to accept A-List reward");
-                run(fail_callback);
-            });
-    });
+    send(
+        std::move(out),
+        [self, uid, success_callback, fail_callback](const std::string& body) {
+            if (!readable("accept_a_list_reward.php", body, fail_callback)) return;
+            onReply(
+                self, "accept_a_list_reward.php", body,
+                [&](DataManager& dm, const Envelope&) {
+                    auto user = UserData::getInstance();
+                    user->pending_fcash_reward = Constants::A_LIST_ADD_REWARD;
+                    dm.check_user_balances();
+                    user->accept_a_list(uid);
+                    run(success_callback);
+                },
+                [&](DataManager&, const Envelope&) {
+                    alert("Server error when trying to accept A-List reward");
+                    run(fail_callback);
+                });
+        },
+        fail_callback);
 }
 
 void DataManager::join_team(const Team& team, Callback success) {

@@ -52,6 +52,23 @@ auto onReply(const std::shared_ptr<DataManager>& dm, const std::string& script,
     };
 }
 
+// The reply handler `reply` for a request whose asker waits for an end
+// either way: a body that is no envelope runs `lost` (after its trace line),
+// as the request's I/O error does.
+std::function<void(const std::string&)> orLost(const std::string& script,
+                                               std::function<void(const std::string&)> reply,
+                                               std::function<void()> lost) {
+    return [script, reply = std::move(reply), lost = std::move(lost)](const std::string& body) {
+        std::string why;
+        if (!ReplyForm::envelope(body, &why)) {
+            Tracer::out("DataManager > " + script + " : undecodable reply: " + why);
+            if (lost) lost();
+            return;
+        }
+        reply(body);
+    };
+}
+
 } // namespace
 
 std::string DataManager::number_text(double v) { return std::isfinite(v) ? rt::FormFields::textOf(v) : "0"; }
@@ -260,22 +277,21 @@ void DataManager::launch_boutique(const std::vector<std::uint8_t>& png, std::int
 
 void DataManager::set_boutique_active(std::function<void()> success, std::function<void()> fail) {
     auto out = make_request(Constants::SERVER_SERVICES + "set_boutique_active.php");
-    send(std::move(out), onReply(
-                             shared_from_this(), "set_boutique_active.php",
-                             [success](DataManager&, const Envelope&) {
-                                 if (success) success();
-                                 auto user = UserData::getInstance();
-                                 if (user->boutique) user->boutique->active = true;
-                                 user->has_active_boutique = true;
-                                 Neighbours::call(Neighbours::get().inviteBoutiqueLaunch,
-                                                  "the invitation to the boutique's opening");
-                                 if (section() == Constants::SECTION_MY_BOUTIQUE)
-                                     ReDerezira::getInstance()->update_a_list();
-                             },
-                             [fail](DataManager&, const Envelope& e) {
-                                 sessionAlert(e);
-                                 if (fail) fail();
-                             }));
+    auto reply = onReply(
+        shared_from_this(), "set_boutique_active.php",
+        [success](DataManager&, const Envelope&) {
+            if (success) success();
+            auto user = UserData::getInstance();
+            if (user->boutique) user->boutique->active = true;
+            user->has_active_boutique = true;
+            Neighbours::call(Neighbours::get().inviteBoutiqueLaunch, "the invitation to the boutique's opening");
+            if (section() == Constants::SECTION_MY_BOUTIQUE) ReDerezira::getInstance()->update_a_list();
+        },
+        [fail](DataManager&, const Envelope& e) {
+            sessionAlert(e);
+            if (fail) fail();
+        });
+    send(std::move(out), orLost("set_boutique_active.php", std::move(reply), fail), fail);
 }
 
 // --- visits, earnings, albums ---
@@ -300,22 +316,24 @@ void DataManager::visit_my_boutique_level(const std::string& uid, std::int64_t l
 void DataManager::get_boutique_earnings(std::function<void()> success_callback, std::function<void()> fail_callback) {
     auto out = make_request(Constants::SERVER_SERVICES + "get_boutique_earnings.php");
     const std::string own = user_id;
-    send(std::move(out), onReply(
-                             shared_from_this(), "get_boutique_earnings.php",
-                             [success_callback](DataManager& dm, const Envelope& e) {
-                                 std::int64_t earnings = loose::amount(e.data["boutiqueEarnings"]);
-                                 UserData::getInstance()->pending_fcash_reward = earnings;
-                                 dm.check_user_balances();
-                                 Neighbours::call(Neighbours::get().messageCenterUpdateFCash,
-                                                  "the message center's ZuzadivIder figure", earnings);
-                                 if (success_callback) success_callback();
-                             },
-                             [own, fail_callback](DataManager&, const Envelope& e) {
-                                 sessionAlert(e);
-                                 if (e.is(Errors::E_NO_SUCH_BOUTIQUE))
-                                     alert("Oops!  Boutique for user " + own + " doesn't exist!");
-                                 if (fail_callback) fail_callback();
-                             }));
+    auto reply = onReply(
+        shared_from_this(), "get_boutique_earnings.php",
+        [success_callback](DataManager& dm, const Envelope& e) {
+            std::int64_t earnings = loose::amount(e.data["boutiqueEarnings"]);
+            // Added: the asker may have set aside its own expectation and
+            // other rewards may be pending; none of them is wiped.
+            UserData::getInstance()->pending_fcash_reward += earnings;
+            dm.check_user_balances();
+            Neighbours::call(Neighbours::get().messageCenterUpdateFCash, "the message center's ZuzadivIder figure",
+                             earnings);
+            if (success_callback) success_callback();
+        },
+        [own, fail_callback](DataManager&, const Envelope& e) {
+            sessionAlert(e);
+            if (e.is(Errors::E_NO_SUCH_BOUTIQUE)) alert("Oops!  Boutique for user " + own + " doesn't exist!");
+            if (fail_callback) fail_callback();
+        });
+    send(std::move(out), orLost("get_boutique_earnings.php", std::move(reply), fail_callback), fail_callback);
 }
 
 void DataManager::save_album(const Album& album) {

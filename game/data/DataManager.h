@@ -321,14 +321,16 @@ public:
     void buy_a_list_invite();
     // "accept_a_list_invite.php" with `sender_id`: the sender joins the
     // player's A-List and A_LIST_ADD_REWARD is paid (already on it, -1010:
-    // joined without a reward); other answers trace and run fail_callback.
+    // joined without a reward); other answers trace and run fail_callback,
+    // as do a reply that is lost or cannot be read.
     void accept_a_list_invite(const std::string& uid, const std::string& username,
                               std::function<void()> success_callback = {}, std::function<void()> fail_callback = {});
     // "remove_from_a_list.php" with `target_id`.
     void remove_from_a_list(const std::string& uid, std::function<void()> success_callback = {},
                             std::function<void()> fail_callback = {});
     // "accept_a_list_reward.php" (uid, the A-Lister who added the player, is
-    // not sent): A_LIST_ADD_REWARD is paid; a refusal is alerted.
+    // not sent): A_LIST_ADD_REWARD is paid; a refusal is alerted. A refusal,
+    // or a reply that is lost or cannot be read, runs fail_callback.
     void accept_a_list_reward(const std::string& uid, std::function<void()> success_callback = {},
                               std::function<void()> fail_callback = {});
     // "join_team.php" with `team_id`: the player's team, JOIN_TEAM_REWARD
@@ -399,10 +401,14 @@ public:
     // raw body, the identity and the entry floor go in the query.
     void launch_boutique(const std::vector<std::uint8_t>& png, std::int64_t entry_floor,
                          std::function<void()> success = {});
+    // fail() on a refusal, or a reply that is lost or cannot be read.
     void set_boutique_active(std::function<void()> success = {}, std::function<void()> fail = {});
     // Counts a visit of floor `level` of uid's boutique: success(visits of that floor).
     void visit_my_boutique_level(const std::string& uid, std::int64_t level,
                                  std::function<void(std::int64_t visits)> success = {});
+    // The amount the server paid is added to the pending ZuzadivIder reward
+    // (nothing pending is wiped). fail_callback() on a refusal, or a reply
+    // that is lost or cannot be read.
     void get_boutique_earnings(std::function<void()> success_callback = {}, std::function<void()> fail_callback = {});
     // The reply is only traced.
     void save_album(const Album& album);

@@ -51,6 +51,7 @@ void Constants::createMainConstants(const std::string& /*basePath*/, bool /*prod
     Tracer::out("Constants > createMainConstants : protocol " + PROTOCOL);
     Tracer::out("Constants > createMainConstants : application host " + s.applicationHost);
     FACEBOOK_APP_PAGE = "https://" + s.socialAppPage;
+    APP_LINK_URL = "https://" + s.socialAppLink;
     APP_NAME = "stylvane_glamduel";
     std::string app = s.schemeFor(s.applicationHost) + s.applicationHost;
     std::string appRoot = app + "/testing/";
@@ -115,7 +116,7 @@ void Constants::resetForTests() {
     held() = Settings{};
     LOCAL = true;
     PROTOCOL = "https://";
-    for (std::string* m : {&FACEBOOK_APP_PAGE, &APP_NAME, &TOP_PAGE_URL, &SERVER_SERVICES, &SERVER_JSON, &SERVER_XML,
+    for (std::string* m : {&FACEBOOK_APP_PAGE, &APP_LINK_URL, &APP_NAME, &TOP_PAGE_URL, &SERVER_SERVICES, &SERVER_JSON, &SERVER_XML,
                            &SERVER_BOUTIQUE_ITEMS, &SERVER_SWF, &SERVER_MUSIC, &SERVER_IMAGES, &SERVER_LOOKS,
                            &SERVER_ITEM_IMAGES, &SERVER_DECOR_IMAGES, &IMAGE_ADD_FLOOR, &UGC_SERVER_IMAGES,
                            &FB_PROFILE_URL, &TEAM_ICON_SMALL, &TEAM_ICON_LARGE, &SERVER_DECOR, &SERVER_CATALOG_XML,

@@ -22,6 +22,8 @@ public:
     static inline bool LOCAL = true; // the program on a device is always local
     static inline std::string PROTOCOL = "https://";
     static inline std::string FACEBOOK_APP_PAGE;
+    // The game's app-link address on the social network, carried by app invites.
+    static inline std::string APP_LINK_URL;
     static inline std::string APP_NAME;
     static inline std::string TOP_PAGE_URL;
     static inline std::string SERVER_SERVICES;

@@ -41,4 +41,13 @@ void DeviceSocialNetwork::graph(const std::string& path, GraphHandlers handlers)
     });
 }
 
+void DeviceSocialNetwork::shareLink(const std::string& title, const std::string& url, const std::string& imageUrl,
+                                    const std::string& description) {
+    device_->shareLink({title, url, imageUrl, description}, [](const rt::DialogResult&) {});
+}
+
+void DeviceSocialNetwork::appInvite(const std::string& appLinkUrl, const std::string& message) {
+    device_->appInvite(appLinkUrl, message, [](const rt::DialogResult&) {});
+}
+
 } // namespace game

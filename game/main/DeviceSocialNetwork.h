@@ -20,6 +20,9 @@ public:
     bool isLoggedIn() const override;
     std::string accessToken() const override;
     void graph(const std::string& path, GraphHandlers handlers) override;
+    void shareLink(const std::string& title, const std::string& url, const std::string& imageUrl,
+                   const std::string& description) override;
+    void appInvite(const std::string& appLinkUrl, const std::string& message) override;
 
     const std::shared_ptr<rt::SocialNetwork>& device() const { return device_; }
 

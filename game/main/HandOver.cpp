@@ -7,6 +7,8 @@
 #include "game/events/Tracker.h"
 #include "game/main/External.h"
 #include "game/main/MainViewController.h"
+#include "game/messages/MessageCenter.h"
+#include "game/social/FacebookConnector.h"
 #include "game/sound/SoundEffectManager.h"
 #include "game/ui/BoutiquePopups.h"
 #include "game/ui/FreeItemPopup.h"
@@ -85,12 +87,20 @@ void HandOver::plug(Neighbours& n) {
         PopupIntro::getInstance()->display_popup(PopupIntro::GLAMDUEL_SHOPPING_TIP, {won});
     });
     fill(n.queueMyBoutiqueStart, [] { EventHandler::getInstance()->queue_my_boutique_start(); });
+    // The shares and invitations of the popups and the server client go to the social network.
+    fill(n.shareLevel, [] { FacebookConnector::share_level(); });
+    fill(n.shareParis, [] { FacebookConnector::share_paris(); });
+    fill(n.shareFloor, [](std::int64_t floors) { FacebookConnector::share_floor(floors); });
+    fill(n.inviteFriends, [] { FacebookConnector::invite_friends(); });
+    fill(n.inviteBoutiqueLaunch, [] { FacebookConnector::invite_boutique_launch(); });
 }
 
 void HandOver::plug(UserData::Hooks& hooks) {
     hooks.externalInit = [] { External::init(); };
     hooks.setMyBoutiqueFlags = [] { Tracker::set_my_boutique_flags(); };
     hooks.track = [](const std::string& event, const std::string& target) { Tracker::track(event, target); };
+    // The start-up's message list becomes the message center's records.
+    hooks.setMessages = [](const rt::JsonValue& messages) { MessageCenter::getInstance()->set_messages(messages); };
     hooks.showFreeItemBtn = [] {
         if (auto view = MainViewController::getInstance()) view->show_free_item_btn();
     };

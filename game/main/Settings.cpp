@@ -183,6 +183,7 @@ std::optional<Settings> Settings::parse(const std::string& text, std::string* er
         r.text(*h, "social.", "graph_host", s.socialGraphHost, host, "a host[:port]");
         r.text(*h, "social.", "web_host", s.socialWebHost, host, "a host[:port]");
         r.text(*h, "social.", "app_page", s.socialAppPage, isHostWithPath, "a host with an optional path");
+        r.text(*h, "social.", "app_link", s.socialAppLink, isHostWithPath, "a host with an optional path");
     }
     if (const json* h = r.section("push")) {
         r.text(*h, "push.", "app_id", s.pushAppId, isUuid, "a UUID");

@@ -30,6 +30,8 @@ public:
     std::string socialGraphHost = "graph.social.example";
     std::string socialWebHost = "www.social.example";
     std::string socialAppPage = "apps.social.example/stylvane";
+    // The game's app-link address, which the app invites carry.
+    std::string socialAppLink = "apps.social.example/stylvane/applink";
 
     std::string pushAppId = "00000000-0000-4000-8000-000000000000";
     std::string pushProjectNumber = "100000000001";

@@ -1,8 +1,10 @@
 #pragma once
 // What the game asks of the social-network extension: log-in with read
 // permissions (answered later with success, cancel or an error), log-out,
-// the login state and access token, and graph requests (answered later with
-// the response's JSON text or the error's JSON text). Every answer comes on
+// the login state and access token, graph requests (answered later with
+// the response's JSON text or the error's JSON text), the link-share
+// dialog and the app-invite dialog (whose results the game ignores). Every
+// answer comes on
 // the loop thread, never inside the call. The program plugs in the device
 // stand-in; tests plug in scripted ones.
 #include <functional>
@@ -31,6 +33,12 @@ public:
     // "" while not logged in.
     virtual std::string accessToken() const = 0;
     virtual void graph(const std::string& path, GraphHandlers handlers) = 0;
+    // The share dialog: the content's title, address, picture and description.
+    // A port without dialogs (a test's) opens nothing.
+    virtual void shareLink(const std::string& /*title*/, const std::string& /*url*/, const std::string& /*imageUrl*/,
+                           const std::string& /*description*/) {}
+    // The app-invite dialog with the game's app-link address and the invitation text.
+    virtual void appInvite(const std::string& /*appLinkUrl*/, const std::string& /*message*/) {}
 };
 
 } // namespace game

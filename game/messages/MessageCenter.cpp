@@ -108,7 +108,7 @@ void MessageCenter::init_welcome() {
 void MessageCenter::messages_loaded(const rt::JsonValue& list) {
     if (message_view && message_view->visible())
         if (auto shell = MainViewController::getInstance()) shell->hide_preloader();
-    messages = list;
+    set_messages(list);
     if (show_message_list) show_message_list(list);
     else Tracer::out("MessageCenter > messages_loaded : kept; the message rows are not part of this build yet");
 }
@@ -117,6 +117,9 @@ void MessageCenter::close() {
     view.reset();
     message_view.reset();
     messages = rt::JsonValue();
+    all_messages.clear();
+    has_messages = false;
+    rows.clear();
     mode = -1;
     if (auto shell = MainViewController::getInstance()) shell->hideMessageCenter();
 }

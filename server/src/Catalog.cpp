@@ -348,6 +348,8 @@ struct Builder {
         for (const auto& s : c.shops)
             if (s.music && !s.music->empty()) c.music.push_back(*s.music);
         c.otherPictures = {"no_photo.png", "tavi_with_models.png", "add_floor.png"};
+        // The pictures message rows show by their kind.
+        for (const char* p : {"jewelheart.png", "a_list.png", "tavi.png", "join_team.png"}) c.otherPictures.push_back(p);
         for (const auto& s : c.shops) {
             c.otherPictures.push_back("boutiques/" + s.shortName + ".png");
             c.otherPictures.push_back("boutiques/thumbs/" + s.shortName + "_sm.png");

@@ -170,6 +170,14 @@ Database::Database(const std::string& path, int readers, int walRestartPages)
       maxReaders_(static_cast<std::size_t>(readers < 1 ? 1 : readers)), walRestartPages_(walRestartPages) {
     writer_ = open(false);
     if (!memory_) {
+        // The WAL's length after each commit of the writer, for commit().
+        sqlite3_wal_hook(
+            writer_->db,
+            [](void* self, sqlite3*, const char*, int pages) {
+                static_cast<Database*>(self)->walPages_.store(pages, std::memory_order_relaxed);
+                return SQLITE_OK;
+            },
+            this);
         checkpointer_ = open(false);
         checkpointThread_ = std::thread([this] { checkpointLoop(); });
     }
@@ -268,6 +276,20 @@ void Database::begin(Connection& conn, bool immediate) {
 }
 
 void Database::commit(Connection& conn) { Statement(conn, "COMMIT").run(); }
+
+void Database::copyBackIfLong() noexcept {
+    // Called with the write lock released. A checkpoint thread starved of
+    // time would let the WAL grow without end under steady writes: past the
+    // limit the writer waits for the thread's pass, then copies the rest
+    // itself with writes held, so the next write starts the WAL over.
+    if (memory_ || walRestartPages_ <= 0) return;
+    if (walPages_.load(std::memory_order_relaxed) <= walRestartPages_ * kWriterCopiesPast) return;
+    std::lock_guard copying(checkpointMutex_);
+    std::lock_guard writes(writeMutex_);
+    if (walPages_.load(std::memory_order_relaxed) <= walRestartPages_ * kWriterCopiesPast) return;
+    if (sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        walPages_.store(0, std::memory_order_relaxed);
+}
 
 void Database::rollback(Connection& conn) noexcept {
     if (!sqlite3_get_autocommit(conn.db)) sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 // database has one connection, and its reads wait for it). WAL checkpoints
 // run on a thread of their own, never inside a request.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -155,6 +156,11 @@ public:
     // goes on).
     template <class F>
     auto transaction(F&& work) -> std::invoke_result_t<F, Tx&> {
+        // Destroyed after the lock below, so it runs with writes released.
+        struct CopyBack {
+            Database& db;
+            ~CopyBack() { db.copyBackIfLong(); }
+        } copyBack{*this};
         std::lock_guard lock(writeMutex_);
         Tx tx(*writer_);
         begin(*writer_, true);
@@ -222,6 +228,7 @@ private:
 
     static void begin(Connection& conn, bool immediate);
     static void commit(Connection& conn);
+    void copyBackIfLong() noexcept;
     static void rollback(Connection& conn) noexcept;
     std::unique_ptr<Connection> open(bool readOnly) const;
     void checkpointLoop();
@@ -241,6 +248,11 @@ private:
     // two writes (in pages).
     static constexpr int kCheckpointMs = 250;
     static constexpr int kSmallRest = 256;
+    // Past this many times `walRestartPages` the writer copies the WAL back
+    // itself after its commit, so a starved checkpoint thread cannot let the
+    // WAL grow without end.
+    static constexpr int kWriterCopiesPast = 4;
+    std::atomic<int> walPages_{0};
     int walRestartPages_;
     std::unique_ptr<Connection> checkpointer_;
     std::mutex checkpointMutex_;

@@ -25,7 +25,7 @@ public:
     // Nesting deeper than this is refused by parse() with an error.
     static constexpr int kMaxDepth = 512;
     // Objects with more members than this keep an index of them.
-    static constexpr std::size_t kIndexFrom = 8;
+    static constexpr std::size_t kIndexFrom = 16;
 
     JsonValue() : type_(Type::Null) {}
     JsonValue(std::nullptr_t) : type_(Type::Null) {}

@@ -214,8 +214,9 @@ DialogResult SocialNetwork::dialogAnswer(const std::string& resultKey) const {
     return r;
 }
 
-void SocialNetwork::shareLink(const std::string& url, std::function<void(const DialogResult&)> done) {
-    journal_->add("social share " + url);
+void SocialNetwork::shareLink(const ShareContent& content, std::function<void(const DialogResult&)> done) {
+    journal_->add("social share title=" + content.title + " url=" + content.url + " image=" + content.imageUrl +
+                  " description=" + content.description);
     DialogResult r = dialogAnswer("social.shareResult");
     later(settings_->getDouble("social.dialogDelayMs", 0), [this, r, done = std::move(done)] {
         journal_->add(std::string("social share -> ") + nameOf(r.status));
@@ -223,9 +224,9 @@ void SocialNetwork::shareLink(const std::string& url, std::function<void(const D
     });
 }
 
-void SocialNetwork::appInvite(const std::string& title, const std::string& message,
+void SocialNetwork::appInvite(const std::string& appLinkUrl, const std::string& message,
                               std::function<void(const DialogResult&)> done) {
-    journal_->add("social invite title=" + title + " message=" + message);
+    journal_->add("social invite link=" + appLinkUrl + " message=" + message);
     DialogResult r = dialogAnswer("social.inviteResult");
     later(settings_->getDouble("social.dialogDelayMs", 0), [this, r, done = std::move(done)] {
         journal_->add(std::string("social invite -> ") + nameOf(r.status));

@@ -37,6 +37,15 @@ struct GraphResponse {
     std::string errorMessage;
 };
 
+// What a link share shows: the content's title, its address, its picture
+// and its description.
+struct ShareContent {
+    std::string title;
+    std::string url;
+    std::string imageUrl;
+    std::string description;
+};
+
 struct DialogResult {
     SocialStatus status = SocialStatus::Error;
     std::string message;
@@ -64,8 +73,14 @@ public:
     // A GET of `path` ("me", "/me/friends?fields=id", "/v2.5/me").
     void graph(const std::string& path, std::function<void(const GraphResponse&)> done);
 
-    void shareLink(const std::string& url, std::function<void(const DialogResult&)> done);
-    void appInvite(const std::string& title, const std::string& message, std::function<void(const DialogResult&)> done);
+    // The share dialog and the app-invite dialog (the player picks the
+    // friends); each is journalled in full and answered as its setting says.
+    void shareLink(const ShareContent& content, std::function<void(const DialogResult&)> done);
+    void appInvite(const std::string& appLinkUrl, const std::string& message,
+                   std::function<void(const DialogResult&)> done);
+
+    // Where this stand-in writes what it was asked.
+    const std::shared_ptr<DeviceJournal>& journal() const { return journal_; }
 
     // "me/friends" for "/v2.5/me/friends?fields=id".
     static std::string normalisePath(const std::string& path);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ const std::string kRoom = file(Constants::USER_BOUTIQUE_FILENAME);
 const std::string kPopups = file(Constants::POPUPS_FILENAME);
 const std::string kTips = file(Constants::POPUPS_INTRO_FILENAME);
 const std::string kNotices = file(Constants::NOTIFICATION_FILENAME);
+const std::string kMessageCenter = file(Constants::MESSAGE_CENTER_FILENAME);
 const std::string kTopLeft = kArtDir + Constants::TOP_MENU_SWF_LEFT;
 const std::string kTopRight = kArtDir + Constants::TOP_MENU_SWF_RIGHT;
 
@@ -299,6 +301,28 @@ std::vector<Need> needs() {
              {"small_notice", {"message_txt=text"}}})
         out.push_back({kNotices, type, paths});
 
+    // The message center: the welcome center, one row per kind of message, the busy overlay.
+    out.push_back({kMessageCenter, "welcome_messages",
+                   {"close_mc", "votes_txt=text", "fcash_txt=text", "glamduels_txt=text", "username_txt=text",
+                    "no_messages", "messageContainer", "mask_mc"}});
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"a_list_add", "add_btn"},         {"boutique_earnings", "accept_btn"}, {"daily_free_item", "accept_btn"},
+        {"item_request", "buy_btn"},       {"free_item", "accept_btn"},         {"free_item_request", "give_btn"},
+        {"friend_greeting", "share_heart_btn"}, {"friend_joined", "greet_btn"}, {"friend_purchase", "accept_btn"},
+        {"perfume_gift", "thanks_btn"},    {"join_team", "join_btn"},           {"joined_team", "share_btn"},
+        {"launch_boutique", "launch_btn"}, {"plain_message", ""},               {"fashion_earnings", "okay_btn"},
+        {"thank_you_gift", "accept_btn"}};
+    const std::vector<std::string> noLine = {"boutique_earnings", "join_team", "launch_boutique", "plain_message",
+                                             "fashion_earnings"};
+    for (const auto& [symbol, button] : rows) {
+        std::vector<std::string> paths = {"name_txt=text", "message_txt=text", "sender_pic", "delete_btn#3", "bg#2"};
+        if (!button.empty()) paths.push_back(button + "#3");
+        if (std::find(noLine.begin(), noLine.end(), symbol) == noLine.end())
+            paths = paths + std::vector<std::string>{"item_name_txt=text", "item_pic"};
+        out.push_back({kMessageCenter, symbol, paths});
+    }
+    out.push_back({kMessageCenter, "sending_ol", {}});
+
     // The two side bars.
     out.push_back({kTopLeft, "asset",
                    std::vector<std::string>{"city_mc", "dress_mc", "runway_mc", "rederezira_mc"} +
@@ -375,6 +399,7 @@ TEST(ArtContract, PackagesAreMadeForTheStageOrTheGameArea) {
         {kCity, 804, 555, "asset"},  {kParis, 804, 555, "asset"},    {kParisZoom, 804, 555, "asset"},
         {kBoutique, 804, 555, "asset"}, {kRunway, 804, 555, "asset"}, {kRoom, 804, 555, "asset"},
         {kPopups, 1104, 690, ""},    {kTips, 1104, 690, ""},         {kNotices, 1104, 690, ""},
+        {kMessageCenter, 804, 555, "asset"},
         // The side bars fill the bands beside the game area, the full height of the stage.
         {kTopLeft, 150, 690, "asset"}, {kTopRight, 150, 690, "asset"},
     };

@@ -35,7 +35,7 @@ bool ClientRun::launch(const std::string& serverUrl, const fs::path& storage) {
     stage = std::make_shared<rt::Stage>();
     stage->attachToLoop();
     game::GameLauncher::Options o;
-    o.settingsFile = std::string(SV_SOURCE_DIR) + "/config/settings.json";
+    o.settingsFile = settingsFile.empty() ? std::string(SV_SOURCE_DIR) + "/config/settings.json" : settingsFile.string();
     o.server = serverUrl;
     o.startArt = std::string(SV_SOURCE_DIR) + "/art/packages/start_screen/start_screen.json";
     o.storageFolder = storage.string();

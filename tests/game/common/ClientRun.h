@@ -40,6 +40,9 @@ public:
     // Ends the run as the program ends, and resets the game state.
     void stop();
 
+    // A settings file used in place of the project's when set (before launch).
+    std::filesystem::path settingsFile;
+
     std::shared_ptr<game::Main> main;
     std::unique_ptr<rt::Loop> loop;
     std::shared_ptr<rt::Stage> stage;

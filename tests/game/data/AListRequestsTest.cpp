@@ -103,13 +103,15 @@ TEST_F(AListRequests, EachAnswerOfEachRequest) {
         {"accept", R"({"status":0})", {"7", "5"}, 1, 0, {}, {}, true, 2, 0, {"7"}, 1},
         {"accept", R"({"status":-1010})", {"7", "5"}, 1, 0, {}, {}, false, 0, 0, {}, 1},
         {"accept", R"({"status":-1012})", {"5"}, 0, 1, {}, {}, false, 0, 0, {}, 1},
-        {"accept", "", {"5"}, 0, 0, {}, {}, false, 0, 0, {}, 1},
+        // An answer that cannot be read ends the asker's wait like a refusal.
+        {"accept", "", {"5"}, 0, 1, {}, {}, false, 0, 0, {}, 1},
         // Cy (5) removed; a refusal keeps her.
         {"remove", R"({"status":0})", {}, 1, 0, {}, {}, false, 0, 0, {}, 1},
         {"remove", R"({"status":-1012})", {"5"}, 0, 1, {}, {}, false, 0, 0, {}, 1},
         // The reward for being on Ann's A-List.
         {"reward", R"({"status":0,"data":{"reward":2}})", {"5"}, 1, 0, {}, {}, true, 2, 0, {"7"}, 1},
         {"reward", R"({"status":-1012})", {"5"}, 0, 1, {}, {kRewardAlert}, false, 0, 0, {}, 1},
+        {"reward", "<html>busy</html>", {"5"}, 0, 1, {}, {}, false, 0, 0, {}, 1},
         // Team 3 joined: a hundred points wait for the report; a refusal keeps team 1.
         {"team", R"({"status":0})", {"5"}, 1, 0, {}, {}, true, 0, 100, {}, 3},
         {"team", R"({"status":-1040})", {"5"}, 0, 0, {}, {kTeamAlert}, false, 0, 0, {}, 1},

@@ -381,7 +381,8 @@ TEST_F(BoutiqueRequests, OpeningFromAMessageVisitCountsAndEarnings) {
              {R"({"status":0,"data":{"boutiqueEarnings":250}})", 1, 0, {}, 250},
              {R"({"status":-9999})", 0, 1, {kSession}, 0},
              {R"({"status":-1085})", 0, 1, {"Oops!  Boutique for user u1 doesn't exist!"}, 0},
-             {R"({"status":-1})", 0, 1, {}, 0}}) {
+             {R"({"status":-1})", 0, 1, {}, 0},
+             {"<html>busy</html>", 0, 1, {}, 0}}) {
         ud->pending_fcash_reward = 0;
         std::size_t balances = countOf("get_user_balances.php");
         int ok = 0, failed = 0;

@@ -27,6 +27,7 @@ protected:
         s.socialGraphHost = "graph.example";
         s.socialWebHost = "web.example";
         s.socialAppPage = "apps.example/glam";
+        s.socialAppLink = "apps.example/glam/link";
         return s;
     }
 };
@@ -65,6 +66,7 @@ TEST_F(ConstantsTest, CreateMainConstantsBuildsEveryAddress) {
         {Constants::TEAM_ICON_LARGE, "http://127.0.0.1:9001/stylvane/images/teams/large/"},
         {Constants::SERVER_CATALOG_XML, "https://catalog.example/testing/xml/"},
         {Constants::FACEBOOK_APP_PAGE, "https://apps.example/glam"},
+        {Constants::APP_LINK_URL, "https://apps.example/glam/link"},
         {Constants::TOP_PAGE_URL, "https://apps.example/glam/index.php?page=master.php&tab="},
         {Constants::FB_PROFILE_URL, "https://web.example/profile.php?id="},
         {Constants::APP_NAME, "stylvane_glamduel"},

@@ -75,7 +75,12 @@ TEST_F(LoginTest, FirstLaunchAsAGuestWithNothingTyped) {
     clock->setWallTime(1'767'604'023'045.0);
     click("mc_Fb_pop.btnPlayguest");
     EXPECT_TRUE(busy());
-    ASSERT_TRUE(pump([&] { return countOf("load_user_data.php") == 1; }));
+    // The registration and the tracker's call go out on connections of their
+    // own: under load they can reach the server after the player's data.
+    ASSERT_TRUE(pump([&] {
+        return countOf("load_user_data.php") == 1 && countOf("orl_deviceid_insert.php") == 1 &&
+               countOf("orlenz.php") >= 1;
+    }));
     // 5 January 2026, 09:07:03.045 UTC: 5, 0, 9, 7, 3, 45, then sixteen random digits.
     std::string id = main->iUserId;
     ASSERT_EQ(id.size(), 7u + 16u) << id;

@@ -86,7 +86,7 @@ TEST(Settings, ParseReadsEverySection) {
         "hosts": {"application": "a.example", "resource": "r.example:8443", "picture": "p.example",
                   "catalog": "c.example"},
         "social": {"app_id": "123456", "graph_host": "g.example", "web_host": "w.example",
-                   "app_page": "apps.example/glam"},
+                   "app_page": "apps.example/glam", "app_link": "apps.example/glam/link"},
         "push": {"app_id": "0f8fad5b-d9cb-469f-a165-70867728950e", "project_number": "998877"},
         "web": {"site": "https://www.example/glam"},
         "mute_ids": ["100", "200"],
@@ -96,6 +96,7 @@ TEST(Settings, ParseReadsEverySection) {
     EXPECT_EQ(s->resourceHost, "r.example:8443");
     EXPECT_EQ(s->socialAppId, "123456");
     EXPECT_EQ(s->socialAppPage, "apps.example/glam");
+    EXPECT_EQ(s->socialAppLink, "apps.example/glam/link");
     EXPECT_EQ(s->pushAppId, "0f8fad5b-d9cb-469f-a165-70867728950e");
     EXPECT_EQ(s->pushProjectNumber, "998877");
     EXPECT_EQ(s->webSite, "https://www.example/glam");
@@ -131,6 +132,7 @@ TEST(Settings, BadSettingsAreRefusedWithTheReason) {
         {"{\"hosts\": {\"resource\": \"http://r.example\"}}", "hosts.resource"},
         {"{\"protocol\": \"ftp://\"}", "protocol"},
         {"{\"social\": {\"app_id\": \"12ab\"}}", "social.app_id"},
+        {"{\"social\": {\"app_link\": \"https://apps.example/link\"}}", "social.app_link"},
         {"{\"push\": {\"app_id\": \"not-a-uuid\"}}", "push.app_id"},
         {"{\"push\": {\"project_number\": \"\"}}", "push.project_number"},
         {"{\"web\": {\"site\": \"http://www.example\"}}", "web.site"},

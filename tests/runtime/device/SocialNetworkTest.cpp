@@ -221,13 +221,16 @@ TEST_F(SocialNetworkTest, ShareAndInviteDialogsAnswerBySetting) {
     settings->set("social.shareResult", "cancel");
     settings->set("social.inviteResult", "error");
     std::vector<SocialStatus> got;
-    sn.shareLink("https://apps.example/stylvane/level/5", [&](const rt::DialogResult& r) { got.push_back(r.status); });
-    sn.appInvite("Join me", "Come and play", [&](const rt::DialogResult& r) { got.push_back(r.status); });
+    sn.shareLink({"Ann  reached Level 5", "https://apps.example/stylvane", "https://pics.example/l.png", "Up  she goes"},
+                 [&](const rt::DialogResult& r) { got.push_back(r.status); });
+    sn.appInvite("https://apps.example/link", "Come  and play", [&](const rt::DialogResult& r) { got.push_back(r.status); });
     EXPECT_TRUE(got.empty());
     loop.advance(0);
     EXPECT_EQ(got, (std::vector<SocialStatus>{SocialStatus::Cancel, SocialStatus::Error}));
-    EXPECT_TRUE(journal->contains("social share https://apps.example/stylvane/level/5"));
-    EXPECT_TRUE(journal->contains("social invite title=Join me message=Come and play"));
+    // Journalled in full, blanks and all.
+    EXPECT_TRUE(journal->contains("social share title=Ann  reached Level 5 url=https://apps.example/stylvane "
+                                  "image=https://pics.example/l.png description=Up  she goes"));
+    EXPECT_TRUE(journal->contains("social invite link=https://apps.example/link message=Come  and play"));
 }
 
 TEST(SocialNetworkPaths, Normalised) {
