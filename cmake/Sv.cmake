@@ -2,6 +2,12 @@
 add_library(sv_options INTERFACE)
 target_compile_options(sv_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+# Every target of the project links sv_options, so a warning in its own code
+# fails the build; the libraries' headers come in as system headers and
+# keep their own warnings out of it.
+if(SV_WERROR)
+  target_compile_options(sv_options INTERFACE -Werror)
+endif()
 if(SV_SANITIZE)
   target_compile_options(sv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(sv_options INTERFACE -fsanitize=address,undefined)

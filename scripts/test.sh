@@ -9,8 +9,9 @@ cores=$(nproc)
 mem_gib=$(( $(awk '/MemTotal/ {print $2}' /proc/meminfo) / 1048576 ))
 jobs=$(( cores < mem_gib / 2 ? cores : mem_gib / 2 ))
 jobs=$(( jobs / 2 > 0 ? jobs / 2 : 1 ))
-cmake --preset default >/dev/null
-cmake --preset asan >/dev/null
+# A compiler warning in the project's own code fails the build.
+cmake --preset default -DSV_WERROR=ON >/dev/null
+cmake --preset asan -DSV_WERROR=ON >/dev/null
 cmake --build --preset default -j "$jobs" & p1=$!
 cmake --build --preset asan -j "$jobs" & p2=$!
 rc=0

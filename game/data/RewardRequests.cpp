@@ -112,7 +112,8 @@ void DataManager::buy_points(std::int64_t points) {
     auto onBody = onSelf(shared_from_this(), [refused](DataManager& dm, const std::string& body) {
         // An empty body says nothing: only a written 0 is a bought Fast Pass.
         bool empty = rt::trimmed(body).empty();
-        auto code = empty ? std::nullopt : ReplyForm::bareCode(body);
+        std::optional<double> code;
+        if (!empty) code = ReplyForm::bareCode(body);
         if (code && *code == 0) {
             UserData::getInstance()->pending_points_purchase = true;
             dm.check_user_balances();

@@ -146,6 +146,14 @@ std::vector<unsigned char> Statement::blob(int col) const {
     return std::vector<unsigned char>(p, p + n);
 }
 
+int Statement::columns() const { return sqlite3_column_count(stmt_); }
+
+void Statement::requireColumns(int count) const {
+    int have = columns();
+    if (have < count)
+        throw DbError("a row of " + std::to_string(have) + " columns read as " + std::to_string(count));
+}
+
 std::int64_t Tx::lastInsertId() const { return sqlite3_last_insert_rowid(conn_->db); }
 int Tx::changes() const { return sqlite3_changes(conn_->db); }
 

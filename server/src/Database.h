@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -88,8 +89,66 @@ public:
     std::optional<double> optF64(int col) const;
     std::optional<std::string> optText(int col) const;
     std::vector<unsigned char> blob(int col) const;
+    // Columns in the current row.
+    int columns() const;
+
+    // Every row reader reads the same way: a column by the type it is read
+    // as. std::int64_t, double and std::string read NULL as 0, 0.0 and "";
+    // bool is a nonzero integer; std::optional of one of them reads NULL as
+    // none.
+    template <class T>
+    T get(int col) const {
+        if constexpr (IsOptional<T>::value) {
+            if (isNull(col)) return std::nullopt;
+            return get<typename T::value_type>(col);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return i64(col) != 0;
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            return i64(col);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return f64(col);
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "a column reads as std::int64_t, double, std::string, "
+                                                          "bool or an optional of one of them");
+            return text(col);
+        }
+    }
+
+    // The row's columns from `first` on, in order, one into each of `out`.
+    // Throws DbError when the row has fewer columns than that.
+    template <class... T>
+    void into(int first, T&... out) const {
+        requireColumns(first + static_cast<int>(sizeof...(T)));
+        int col = first;
+        ((out = get<T>(col++)), ...);
+    }
+
+    // The row's columns from `first` on as a record whose fields() ties its
+    // members in the order of its columns.
+    template <class R>
+    R row(int first = 0) const {
+        R r;
+        std::apply([&](auto&... field) { into(first, field...); }, r.fields());
+        return r;
+    }
+
+    // The row's columns from `first` on as a tuple, for structured bindings:
+    // auto [id, name] = s.values<std::int64_t, std::string>();
+    template <class... T>
+    std::tuple<T...> values(int first = 0) const {
+        std::tuple<T...> out;
+        std::apply([&](auto&... field) { into(first, field...); }, out);
+        return out;
+    }
 
 private:
+    template <class T>
+    struct IsOptional : std::false_type {};
+    template <class T>
+    struct IsOptional<std::optional<T>> : std::true_type {};
+
+    void requireColumns(int count) const;
+
     Connection* conn_;
     sqlite3_stmt* stmt_;
     std::vector<sqlite3_stmt*>* slot_; // where it goes back to; null when not cached

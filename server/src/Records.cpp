@@ -36,26 +36,11 @@ std::string joinIds(const std::vector<std::int64_t>& ids) {
     return out;
 }
 
-ItemRow readItem(const Statement& s, int c) {
-    ItemRow r;
-    r.id = s.i64(c);
-    r.title = s.text(c + 1);
-    r.category = s.text(c + 2);
-    r.closetCategory = s.i64(c + 3);
-    r.swf = s.text(c + 4);
-    r.png = s.text(c + 5);
-    r.price = s.i64(c + 6);
-    r.level = s.i64(c + 7);
-    r.description = s.text(c + 8);
-    r.restrictions = s.optText(c + 9);
-    return r;
-}
-
 std::optional<ItemRow> itemById(const Tx& tx, std::int64_t id) {
     auto s = tx.prepare(std::string("SELECT ") + kItemColumns + " FROM items i WHERE i.id = ?");
     s.bindAll(id);
     if (!s.step()) return std::nullopt;
-    return readItem(s);
+    return s.row<ItemRow>();
 }
 
 std::vector<ItemRow> itemsByIds(const Tx& tx, const std::vector<std::int64_t>& ids) {
@@ -113,28 +98,11 @@ void runwayItemXml(Xml& x, const ItemRow& i) {
         .close();
 }
 
-DecorRow readDecor(const Statement& s, int c) {
-    DecorRow d;
-    d.id = s.i64(c);
-    d.filename = s.text(c + 1);
-    d.name = s.text(c + 2);
-    d.category = s.text(c + 3);
-    d.subcategory = s.optText(c + 4);
-    d.available = s.i64(c + 5) != 0;
-    d.restrictions = s.optText(c + 6);
-    d.cost = s.i64(c + 7);
-    d.level = s.i64(c + 8);
-    d.description = s.text(c + 9);
-    d.categoryId = s.i64(c + 10);
-    d.subcategoryId = s.optI64(c + 11);
-    return d;
-}
-
 std::optional<DecorRow> decorById(const Tx& tx, std::int64_t id) {
     auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom + " WHERE d.id = ?");
     s.bindAll(id);
     if (!s.step()) return std::nullopt;
-    return readDecor(s);
+    return s.row<DecorRow>();
 }
 
 json decorObject(const DecorRow& d) {
@@ -150,28 +118,6 @@ json decorObject(const DecorRow& d) {
             {"description", d.description},
             {"decor_category_id", d.categoryId},
             {"decor_subcategory_id", d.subcategoryId ? json(*d.subcategoryId) : json(0)}};
-}
-
-LookRow readLook(const Statement& s) {
-    LookRow l;
-    l.id = s.i64(0);
-    l.accountId = s.i64(1);
-    l.userKey = s.text(2);
-    l.name = s.text(3);
-    l.team = s.optI64(4);
-    l.items = s.text(5);
-    l.petItems = s.text(6);
-    l.styles = s.text(7);
-    l.colors = s.text(8);
-    l.skintone = s.i64(9);
-    l.eyeshade = s.i64(10);
-    l.eyebrows = s.i64(11);
-    l.blush = s.i64(12);
-    l.votes = s.i64(13);
-    l.dayVotes = s.i64(14);
-    l.url = s.text(15);
-    l.activeBoutique = s.i64(16) != 0;
-    return l;
 }
 
 std::vector<ItemRow> lookItems(const Tx& tx, const LookRow& look) {
@@ -230,17 +176,21 @@ std::string pictureUrl(std::string_view stored, std::string_view resourceRoot) {
     return std::string(resourceRoot) + "images/" + std::string(stored);
 }
 
-json messageObject(const Tx& tx, const Statement& m, std::string_view resourceRoot) {
-    json o = {{"id", m.i64(0)},
-              {"type", m.text(1)},
-              {"text", m.text(2)},
-              {"timestamp", m.i64(3)},
-              {"viewed", m.i64(4) ? 1 : 0},
-              {"receiver_id", m.text(5)},
-              {"sender_id", m.optText(6).value_or("")},
-              {"senderName", m.optText(7).value_or("Stylvane")},
-              {"senderPic", pictureUrl(m.optText(8).value_or(""), resourceRoot)}};
-    if (auto itemId = m.optI64(9)) {
+std::string profileUrl(const PlayerCard& card, std::string_view profileBase) {
+    return card.url.empty() ? std::string(profileBase) + card.userKey : card.url;
+}
+
+json messageObject(const Tx& tx, const MessageRow& m, std::string_view resourceRoot) {
+    json o = {{"id", m.id},
+              {"type", m.type},
+              {"text", m.text},
+              {"timestamp", m.timestamp},
+              {"viewed", m.viewed ? 1 : 0},
+              {"receiver_id", m.receiverKey},
+              {"sender_id", m.senderKey.value_or("")},
+              {"senderName", m.senderName.value_or("Stylvane")},
+              {"senderPic", pictureUrl(m.senderPic.value_or(""), resourceRoot)}};
+    if (auto itemId = m.itemId) {
         if (auto item = itemById(tx, *itemId)) {
             o["Item_ID"] = item->id;
             o["Item_Name"] = item->title;
@@ -248,7 +198,7 @@ json messageObject(const Tx& tx, const Statement& m, std::string_view resourceRo
             o["cost"] = item->price;
             o["itemPng"] = item->png;
         }
-    } else if (auto decorId = m.optI64(10)) {
+    } else if (auto decorId = m.decorId) {
         if (auto decor = decorById(tx, *decorId)) {
             o["Item_ID"] = decor->id;
             o["Item_Name"] = decor->name;
@@ -265,7 +215,7 @@ json messageList(const Tx& tx, std::int64_t receiver, std::string_view resourceR
     auto s = tx.prepare(std::string(kMessageSelect) +
                         "WHERE m.receiver_id = ? AND m.deleted = 0 ORDER BY m.timestamp DESC, m.id DESC LIMIT 200");
     s.bindAll(receiver);
-    while (s.step()) inbox.push_back(messageObject(tx, s, resourceRoot));
+    while (s.step()) inbox.push_back(messageObject(tx, s.row<MessageRow>(), resourceRoot));
     return {{"inbox", std::move(inbox)}};
 }
 

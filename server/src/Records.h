@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace svs {
@@ -20,12 +21,16 @@ struct ItemRow {
     std::int64_t price = 0, level = 0;
     std::string description;
     std::optional<std::string> restrictions;
+
+    // In the order of kItemColumns.
+    auto fields() {
+        return std::tie(id, title, category, closetCategory, swf, png, price, level, description, restrictions);
+    }
 };
 
-// Columns readItem() expects, for a query on "items i".
+// The columns of an item, for a query on "items i"; read with row<ItemRow>().
 inline constexpr const char* kItemColumns =
     "i.id, i.title, i.category, i.closet_category_id, i.swf, i.png, i.price, i.level, i.description, i.restrictions";
-ItemRow readItem(const Statement& s, int first = 0);
 std::optional<ItemRow> itemById(const Tx& tx, std::int64_t id);
 // The items with these ids, in the given order; unknown ids are skipped.
 std::vector<ItemRow> itemsByIds(const Tx& tx, const std::vector<std::int64_t>& ids);
@@ -46,6 +51,12 @@ struct DecorRow {
     std::string description;
     std::int64_t categoryId = 0;
     std::optional<std::int64_t> subcategoryId;
+
+    // In the order of kDecorColumns.
+    auto fields() {
+        return std::tie(id, filename, name, category, subcategory, available, restrictions, cost, level, description,
+                        categoryId, subcategoryId);
+    }
 };
 
 inline constexpr const char* kDecorColumns =
@@ -54,7 +65,6 @@ inline constexpr const char* kDecorColumns =
 inline constexpr const char* kDecorFrom =
     "decor d JOIN decor_categories c ON c.id = d.category_id LEFT JOIN decor_subcategories s ON s.id = "
     "d.subcategory_id";
-DecorRow readDecor(const Statement& s, int first = 0);
 std::optional<DecorRow> decorById(const Tx& tx, std::int64_t id);
 json decorObject(const DecorRow& decor);
 
@@ -67,6 +77,12 @@ struct LookRow {
     std::int64_t votes = 0, dayVotes = 0;
     std::string url;
     bool activeBoutique = false;
+
+    // In the order of kLookSelect's columns.
+    auto fields() {
+        return std::tie(id, accountId, userKey, name, team, items, petItems, styles, colors, skintone, eyeshade,
+                        eyebrows, blush, votes, dayVotes, url, activeBoutique);
+    }
 };
 
 // SELECT of looks with their owner and votes; binds the week and the day
@@ -78,14 +94,12 @@ inline constexpr const char* kLookSelect =
     "(SELECT COALESCE(SUM(v.value), 0) FROM votes v WHERE v.look_id = l.id AND v.day = ?), a.url, "
     "COALESCE((SELECT b.active FROM boutiques b WHERE b.account_id = a.id), 0) "
     "FROM looks l JOIN accounts a ON a.id = l.account_id ";
-LookRow readLook(const Statement& s);
-
 template <class... A>
 std::vector<LookRow> queryLooks(const Tx& tx, std::int64_t now, std::string_view tail, const A&... args) {
     auto s = tx.prepare(std::string(kLookSelect) + std::string(tail));
     s.bindAll(weekIndex(now), dayIndex(now), args...);
     std::vector<LookRow> out;
-    while (s.step()) out.push_back(readLook(s));
+    while (s.step()) out.push_back(s.row<LookRow>());
     return out;
 }
 
@@ -98,11 +112,42 @@ void lookXml(Xml& x, const Tx& tx, const LookRow& look, const std::string& profi
 // address unchanged, anything else under the resource pictures folder.
 std::string pictureUrl(std::string_view stored, std::string_view resourceRoot);
 
+// A player as the A-List and the contestant bar show one: an account's
+// user_key, name, first_name, points, url, profile_pic and whether its
+// boutique is active, in that order.
+struct PlayerCard {
+    std::string userKey, name, firstName;
+    std::int64_t points = 0;
+    std::string url, profilePic;
+    bool activeBoutique = false;
+
+    auto fields() { return std::tie(userKey, name, firstName, points, url, profilePic, activeBoutique); }
+};
+// The stored profile address, or the social network's profile of the player.
+std::string profileUrl(const PlayerCard& card, std::string_view profileBase);
+
+struct MessageRow {
+    std::int64_t id = 0;
+    std::string type, text;
+    std::int64_t timestamp = 0;
+    bool viewed = false;
+    std::string receiverKey;
+    // None for a message from the house.
+    std::optional<std::string> senderKey, senderName, senderPic;
+    std::optional<std::int64_t> itemId, decorId;
+
+    // In the order of kMessageSelect's columns.
+    auto fields() {
+        return std::tie(id, type, text, timestamp, viewed, receiverKey, senderKey, senderName, senderPic, itemId,
+                        decorId);
+    }
+};
+
 inline constexpr const char* kMessageSelect =
     "SELECT m.id, m.type, m.text, m.timestamp, m.viewed, ra.user_key, sa.user_key, sa.name, sa.profile_pic, "
     "m.item_id, m.decor_id FROM messages m JOIN accounts ra ON ra.id = m.receiver_id "
     "LEFT JOIN accounts sa ON sa.id = m.sender_id ";
-json messageObject(const Tx& tx, const Statement& row, std::string_view resourceRoot);
+json messageObject(const Tx& tx, const MessageRow& m, std::string_view resourceRoot);
 // The receiver's messages that are not deleted, newest first.
 json messageList(const Tx& tx, std::int64_t receiver, std::string_view resourceRoot);
 

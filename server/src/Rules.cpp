@@ -34,9 +34,8 @@ void addPoints(const Tx& tx, std::int64_t account, std::int64_t amount) {
     auto s = tx.prepare("SELECT points, level, mini_level FROM accounts WHERE id = ?");
     s.bindAll(account);
     if (!s.step()) return;
-    std::int64_t points = s.i64(0) + amount;
-    std::int64_t oldLevel = s.i64(1);
-    std::int64_t oldMini = s.i64(2);
+    auto [stored, oldLevel, oldMini] = s.values<std::int64_t, std::int64_t, std::int64_t>();
+    std::int64_t points = stored + amount;
     std::int64_t level = std::max(oldLevel, levelForPoints(points));
     std::int64_t mini = std::max(oldMini, miniLevelForPoints(points));
     std::int64_t pay = (level - oldLevel) * rule::kLevelUpReward + (mini - oldMini) * rule::kMiniLevelReward;
@@ -72,10 +71,6 @@ bool paidOnce(const Tx& tx, std::int64_t account, std::string_view reward) {
 }
 
 namespace {
-
-Contest readContest(Statement& s) {
-    return Contest{s.i64(0), s.i64(1), s.i64(2), s.i64(3), s.text(4)};
-}
 
 // The house players take their newest look into the new contest, stay on
 // their teams and vote on each other's looks, so that a fresh week opens
@@ -124,7 +119,7 @@ Contest currentContest(const Tx& tx, std::int64_t now) {
     {
         auto s = tx.prepare("SELECT id, week, starts_ms, ends_ms, text FROM contests WHERE week = ?");
         s.bindAll(week);
-        if (s.step()) return readContest(s);
+        if (s.step()) return s.row<Contest>();
     }
     std::int64_t starts = weekStartMs(week);
     std::int64_t ends = weekStartMs(week + 1);
@@ -140,14 +135,16 @@ std::optional<Contest> contestById(const Tx& tx, std::int64_t id) {
     auto s = tx.prepare("SELECT id, week, starts_ms, ends_ms, text FROM contests WHERE id = ?");
     s.bindAll(id);
     if (!s.step()) return std::nullopt;
-    return readContest(s);
+    return s.row<Contest>();
 }
 
 std::optional<std::int64_t> teamThisWeek(const Tx& tx, std::int64_t account, std::int64_t now) {
     auto s = tx.prepare("SELECT team_id, team_week FROM accounts WHERE id = ?");
     s.bindAll(account);
-    if (!s.step() || s.isNull(0) || s.isNull(1) || s.i64(1) != weekIndex(now)) return std::nullopt;
-    return s.i64(0);
+    if (!s.step()) return std::nullopt;
+    auto [team, week] = s.values<std::optional<std::int64_t>, std::optional<std::int64_t>>();
+    if (!team || week != weekIndex(now)) return std::nullopt;
+    return team;
 }
 
 bool canChangeTeam(const Tx& tx, std::int64_t account, std::int64_t now) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace svs {
 
@@ -90,6 +91,8 @@ struct Contest {
     std::int64_t startsMs = 0;
     std::int64_t endsMs = 0;
     std::string text;
+
+    auto fields() { return std::tie(id, week, startsMs, endsMs, text); }
 };
 // This week's contest, opened when missing (the house players enter their
 // latest looks into a new one, so the runway is never empty).

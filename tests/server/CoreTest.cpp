@@ -14,7 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace svs {
@@ -200,6 +202,47 @@ TEST_F(DatabaseTest, PointsPayForEveryLevelAndMiniLevel) {
     EXPECT_EQ(levelForPoints(0), 1);
     EXPECT_EQ(levelForPoints(1999), 1);
     EXPECT_EQ(levelForPoints(12000), 12);
+}
+
+// Every row reader reads a column by the type of the field it fills: NULL
+// as 0, "", false or none, anything else as SQLite converts it; a record
+// may start past the first column; a reader that wants more columns than
+// the row has fails instead of filling zeros.
+TEST(RowReader, ReadsEachColumnByItsFieldsType) {
+    struct Record {
+        std::int64_t number = -1;
+        std::string text = "unset";
+        double real = -1;
+        bool flag = true;
+        std::optional<std::int64_t> maybeNumber;
+        std::optional<std::string> maybeText;
+        std::optional<double> maybeReal;
+
+        auto fields() { return std::tie(number, text, real, flag, maybeNumber, maybeText, maybeReal); }
+    };
+    struct Case {
+        const char* select;
+        Record want;
+    } cases[] = {
+        {"SELECT 'lead', 7, 'seven', 2.5, 2, 8, 'eight', 0.5", {7, "seven", 2.5, true, 8, "eight", 0.5}},
+        {"SELECT 'lead', NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+         {0, "", 0.0, false, std::nullopt, std::nullopt, std::nullopt}},
+        // SQLite's own conversions; an empty text is a value, not none.
+        {"SELECT 'lead', '12', 34, '1.5', 0, '3', '', 0", {12, "34", 1.5, false, 3, "", 0.0}},
+    };
+    Database db(":memory:");
+    db.read([&](Tx& tx) {
+        for (auto& c : cases) {
+            auto s = tx.prepare(c.select);
+            ASSERT_TRUE(s.step()) << c.select;
+            Record got = s.row<Record>(1);
+            EXPECT_EQ(got.fields(), c.want.fields()) << c.select;
+            auto [number, text] = s.values<std::int64_t, std::string>(1);
+            EXPECT_EQ(number, c.want.number) << c.select;
+            EXPECT_EQ(text, c.want.text) << c.select;
+            EXPECT_THROW(s.row<Record>(2), DbError) << c.select;
+        }
+    });
 }
 
 TEST(DatabaseFile, ItsDataOutlivesTheConnection) {

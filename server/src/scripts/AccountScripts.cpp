@@ -12,6 +12,8 @@
 #include "server/src/scripts/Shared.h"
 #include "server/src/Utf8.h"
 
+#include <tuple>
+
 namespace svs {
 
 namespace {
@@ -118,7 +120,7 @@ void noteVisit(const Tx& tx, std::int64_t id, const ScriptContext& c) {
     auto s = tx.prepare("SELECT visits, last_seen_ms, last_day, streak_days FROM accounts WHERE id = ?");
     s.bindAll(id);
     s.step();
-    std::int64_t visits = s.i64(0), lastSeen = s.i64(1), lastDay = s.i64(2), streak = s.i64(3);
+    auto [visits, lastSeen, lastDay, streak] = s.values<std::int64_t, std::int64_t, std::int64_t, std::int64_t>();
     if (visits == 0 || c.now - lastSeen > c.config.visitGapMs)
         tx.exec("UPDATE accounts SET visits = visits + 1, offline_since_ms = last_seen_ms, visit_started_ms = ? "
                 "WHERE id = ?",
@@ -141,16 +143,31 @@ json tracksOf(const Tx& tx, std::int64_t id, std::int64_t day) {
     auto s = tx.prepare("SELECT event, target, total, today, day FROM tracks WHERE account_id = ? ORDER BY event, target");
     s.bindAll(id);
     while (s.step()) {
-        std::string event = s.text(0);
+        auto [event, target, total, today, countedDay] =
+            s.values<std::string, std::string, std::int64_t, std::int64_t, std::int64_t>();
         // The daily events are read as "done today".
         bool daily = event.find("request_free_item") != std::string::npos ||
                      event.find("give_free_item") != std::string::npos ||
                      event.find("open_gift_center") != std::string::npos;
-        std::int64_t count = daily ? (s.i64(4) == day ? s.i64(3) : 0) : s.i64(2);
-        out.push_back({{"event", event}, {"target", s.text(1)}, {"count", count}});
+        std::int64_t count = daily ? (countedDay == day ? today : 0) : total;
+        out.push_back({{"event", event}, {"target", target}, {"count", count}});
     }
     return out;
 }
+
+// What the start-up data tell of the account itself.
+struct AccountData {
+    std::string name, firstName, ipAddress, thirdPartyId, country;
+    std::int64_t level = 0, miniLevel = 0, points = 0, coins = 0, visits = 0, prevTeam = 0;
+    std::string defaultItems, defaultStyle, defaultPet;
+    std::int64_t streak = 0, streakRewardedDay = 0, offlineSince = 0, visitStarted = 0;
+
+    auto fields() {
+        return std::tie(name, firstName, ipAddress, thirdPartyId, country, level, miniLevel, points, coins, visits,
+                        prevTeam, defaultItems, defaultStyle, defaultPet, streak, streakRewardedDay, offlineSince,
+                        visitStarted);
+    }
+};
 
 json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
     std::int64_t day = dayIndex(c.now);
@@ -160,12 +177,13 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
                         "streak_rewarded_day, offline_since_ms, visit_started_ms FROM accounts WHERE id = ?");
     s.bindAll(id);
     s.step();
+    auto a = s.row<AccountData>();
     auto team = teamThisWeek(tx, id, c.now);
     json albums = json::object();
     {
-        auto a = tx.prepare("SELECT type, album_id FROM albums WHERE account_id = ?");
-        a.bindAll(id);
-        while (a.step()) albums[a.text(0)] = a.text(1);
+        auto q = tx.prepare("SELECT type, album_id FROM albums WHERE account_id = ?");
+        q.bindAll(id);
+        while (q.step()) albums[q.text(0)] = q.text(1);
     }
     json closet = json::array();
     {
@@ -173,18 +191,17 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
                             " FROM closet k JOIN items i ON i.id = k.item_id WHERE k.account_id = ? "
                             "ORDER BY k.acquired_ms, i.id");
         q.bindAll(id);
-        while (q.step()) closet.push_back(closetItem(readItem(q)));
+        while (q.step()) closet.push_back(closetItem(q.row<ItemRow>()));
     }
     json defaultItems = json::array();
-    for (const auto& item : itemsByIds(tx, idsOf(s.text(11)))) defaultItems.push_back(closetItem(item));
-    for (const auto& pet : itemsByIds(tx, idsOf(s.text(13)))) {
+    for (const auto& item : itemsByIds(tx, idsOf(a.defaultItems))) defaultItems.push_back(closetItem(item));
+    for (const auto& pet : itemsByIds(tx, idsOf(a.defaultPet))) {
         json o = closetItem(pet);
         o["Cat_Name"] = "pet_models"; // the saved look names its pet this way
         defaultItems.push_back(std::move(o));
     }
-    std::int64_t streak = s.i64(14);
-    bool rewardedToday = streak == 3 && s.i64(15) == day;
-    std::int64_t since = s.i64(16), started = s.i64(17);
+    bool rewardedToday = a.streak == 3 && a.streakRewardedDay == day;
+    std::int64_t since = a.offlineSince, started = a.visitStarted;
     std::int64_t offlineVotes =
         tx.count("SELECT COUNT(*) FROM votes v JOIN looks l ON l.id = v.look_id WHERE l.account_id = ? "
                  "AND v.created_ms > ? AND v.created_ms <= ?",
@@ -197,33 +214,33 @@ json userData(const Tx& tx, std::int64_t id, const ScriptContext& c) {
     boutique.bindAll(id);
     bool hasBoutique = boutique.step();
     return {
-        {"name", s.text(0)},
-        {"first_name", s.text(1)},
+        {"name", a.name},
+        {"first_name", a.firstName},
         {"id", id},
-        {"ip_address", s.text(2)},
-        {"third_party_id", s.text(3)},
-        {"country", s.text(4)},
-        {"level", s.i64(5)},
-        {"mini_level", s.i64(6)},
-        {"points", s.i64(7)},
-        {"coins", s.i64(8)},
+        {"ip_address", a.ipAddress},
+        {"third_party_id", a.thirdPartyId},
+        {"country", a.country},
+        {"level", a.level},
+        {"mini_level", a.miniLevel},
+        {"points", a.points},
+        {"coins", a.coins},
         {"vip_points", tx.count("SELECT COUNT(*) FROM a_list WHERE member_id = ?", id)},
         {"votes", tx.count("SELECT COUNT(*) FROM votes WHERE voter_id = ? AND day >= ?", id, weekFirstDay)},
         {"dayVotes", tx.count("SELECT COUNT(*) FROM votes WHERE voter_id = ? AND day = ?", id, day)},
-        {"visits", s.i64(9)},
+        {"visits", a.visits},
         {"hasBoutique", hasBoutique},
         {"hasActiveBoutique", hasBoutique && boutique.i64(0) ? "1" : "0"},
         {"boutiqueEarnings", hasBoutique ? boutique.i64(1) : 0},
         {"team", team.value_or(0)},
         {"canChangeTeam", canChangeTeam(tx, id, c.now)},
-        {"prev_team", s.i64(10)},
+        {"prev_team", a.prevTeam},
         {"like_button_shown", paidOnce(tx, id, "like") ? 1 : 0},
         {"albums", albums},
         {"cleanupRewards", dailyCount(tx, id, counter::kCleanup, day)},
         {"closet", jsonText(closet)},
-        {"defaultAvatar", {{"items", defaultItems}, {"style", s.text(12)}}},
+        {"defaultAvatar", {{"items", defaultItems}, {"style", a.defaultStyle}}},
         {"tracks", tracksOf(tx, id, day)},
-        {"multiDayReward", {{"consecutiveDays", std::max<std::int64_t>(1, streak)}, {"receivedReward", !rewardedToday}}},
+        {"multiDayReward", {{"consecutiveDays", std::max<std::int64_t>(1, a.streak)}, {"receivedReward", !rewardedToday}}},
         {"offline", {{"votes", offlineVotes}, {"coins", 0}, {"glamduels_won", offlineWins}}},
         {"messages", messageList(tx, id, c.resourceRoot())},
     };
@@ -235,7 +252,7 @@ json teamList(const Tx& tx, std::int64_t now) {
     json list = json::array();
     auto s = tx.prepare("SELECT id, name, image FROM teams ORDER BY id");
     while (s.step()) {
-        std::int64_t team = s.i64(0);
+        auto [team, name, image] = s.values<std::int64_t, std::string, std::string>();
         std::int64_t members = tx.count("SELECT COUNT(*) FROM accounts WHERE team_id = ? AND team_week = ?", team, week);
         auto lead = tx.prepare("SELECT a.name, a.user_key, COALESCE(SUM(v.value), 0) AS total FROM accounts a "
                                "JOIN looks l ON l.account_id = a.id AND l.contest_id = ? "
@@ -249,8 +266,8 @@ json teamList(const Tx& tx, std::int64_t now) {
                                       "AND a.team_week = ?",
                                       contest.id, team, week);
         list.push_back({{"id", team},
-                        {"name", s.text(1)},
-                        {"image", s.text(2)},
+                        {"name", name},
+                        {"image", image},
                         {"members", members},
                         {"leader", hasLeader ? lead.text(0) : ""},
                         {"leader_id", hasLeader ? lead.text(1) : ""},

@@ -9,6 +9,7 @@
 #include "server/src/ScriptTable.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace svs {
 
@@ -21,6 +22,15 @@ struct Boutique {
     std::int64_t id = 0;
     bool active = false;
     std::int64_t floors = 1, entryFloor = 1, visits = 0, dailyVisits = 0, dailyDay = -1, earnings = 0;
+
+    auto fields() { return std::tie(id, active, floors, entryFloor, visits, dailyVisits, dailyDay, earnings); }
+};
+
+// Where a piece of decor or a model stands; none where it was never placed.
+struct Spot {
+    std::optional<double> x, y, z, scale;
+
+    auto fields() { return std::tie(x, y, z, scale); }
 };
 
 std::optional<Boutique> boutiqueOf(const Tx& tx, std::int64_t account, bool openedOnly = true) {
@@ -29,7 +39,7 @@ std::optional<Boutique> boutiqueOf(const Tx& tx, std::int64_t account, bool open
                         (openedOnly ? " AND opened = 1" : ""));
     s.bindAll(account);
     if (!s.step()) return std::nullopt;
-    return Boutique{s.i64(0), s.i64(1) != 0, s.i64(2), s.i64(3), s.i64(4), s.i64(5), s.i64(6), s.i64(7)};
+    return s.row<Boutique>();
 }
 
 Boutique requireBoutique(const Tx& tx, std::int64_t account) {
@@ -47,6 +57,13 @@ Boutique ownBoutique(const Tx& tx, std::int64_t account, std::int64_t now, bool 
 
 json num(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
 
+void putSpot(json& o, const Spot& spot) {
+    o["x_pos"] = num(spot.x);
+    o["y_pos"] = num(spot.y);
+    o["z_pos"] = num(spot.z);
+    o["scale"] = num(spot.scale);
+}
+
 json decorEntries(const Tx& tx, std::int64_t owner, std::string_view where, std::int64_t floor) {
     json out = json::array();
     auto s = tx.prepare(std::string("SELECT u.id, u.floor, u.x_pos, u.y_pos, u.z_pos, u.scale, ") + kDecorColumns +
@@ -54,13 +71,11 @@ json decorEntries(const Tx& tx, std::int64_t owner, std::string_view where, std:
                         std::string(where) + " ORDER BY u.id");
     s.bindAll(owner, floor);
     while (s.step()) {
-        json o = decorObject(readDecor(s, 6));
-        o["userDecorId"] = s.i64(0);
-        o["floor"] = s.i64(1);
-        o["x_pos"] = num(s.optF64(2));
-        o["y_pos"] = num(s.optF64(3));
-        o["z_pos"] = num(s.optF64(4));
-        o["scale"] = num(s.optF64(5));
+        auto [piece, pieceFloor] = s.values<std::int64_t, std::int64_t>();
+        json o = decorObject(s.row<DecorRow>(6));
+        o["userDecorId"] = piece;
+        o["floor"] = pieceFloor;
+        putSpot(o, s.row<Spot>(2));
         out.push_back(std::move(o));
     }
     return out;
@@ -72,22 +87,22 @@ json modelEntries(const Tx& tx, std::int64_t boutique, std::int64_t floor) {
                         "FROM boutique_models WHERE boutique_id = ? AND floor = ? ORDER BY z_pos, id");
     s.bindAll(boutique, floor);
     while (s.step()) {
+        auto [id, modelFloor, placed, timestamp, itemText, styles] =
+            s.values<std::int64_t, std::int64_t, bool, std::int64_t, std::string, std::optional<std::string>>();
         json items = nullptr;
-        auto ids = idsOf(s.text(4));
+        auto ids = idsOf(itemText);
         if (!ids.empty()) {
             items = json::array();
             for (const auto& item : itemsByIds(tx, ids)) items.push_back(closetItem(item));
         }
-        out.push_back({{"id", s.i64(0)},
-                       {"floor", s.i64(1)},
-                       {"placed", s.i64(2) ? "1" : "0"},
-                       {"timestamp", s.i64(3)},
-                       {"items", items},
-                       {"styles", s.isNull(5) ? json(nullptr) : json(s.text(5))},
-                       {"x_pos", num(s.optF64(6))},
-                       {"y_pos", num(s.optF64(7))},
-                       {"z_pos", num(s.optF64(8))},
-                       {"scale", num(s.optF64(9))}});
+        json o = {{"id", id},
+                  {"floor", modelFloor},
+                  {"placed", placed ? "1" : "0"},
+                  {"timestamp", timestamp},
+                  {"items", items},
+                  {"styles", styles ? json(*styles) : json(nullptr)}};
+        putSpot(o, s.row<Spot>(6));
+        out.push_back(std::move(o));
     }
     return out;
 }

@@ -62,8 +62,9 @@ Reply judgeGlamduel(ScriptContext& c) {
         auto s = tx.prepare("SELECT left_look, right_look, winner_look FROM glamduels WHERE id = ? AND judge_id = ?");
         s.bindAll(duel, who.id);
         if (!s.step()) throw ScriptError(code::kInvalidAvatar, "no such glamduel");
-        if (!s.isNull(2)) throw ScriptError(code::kWinnerAssigned, "the glamduel has a winner");
-        if (winner != s.i64(0) && winner != s.i64(1)) throw ScriptError(code::kInvalidAvatar, "not in this glamduel");
+        auto [left, right, judged] = s.values<std::int64_t, std::int64_t, std::optional<std::int64_t>>();
+        if (judged) throw ScriptError(code::kWinnerAssigned, "the glamduel has a winner");
+        if (winner != left && winner != right) throw ScriptError(code::kInvalidAvatar, "not in this glamduel");
         tx.exec("UPDATE glamduels SET winner_look = ?, judged_ms = ? WHERE id = ?", winner, c.now, duel);
         if (tx.count("SELECT account_id FROM looks WHERE id = ?", winner) == who.id) payDuelWin(tx, who.id, c.now);
         return envelope(json::object());

@@ -140,22 +140,23 @@ json friendObject(const Tx& tx, std::int64_t account, std::int64_t caller, std::
                         "FROM accounts WHERE id = ?");
     s.bindAll(account);
     if (!s.step()) return nullptr;
+    auto card = s.row<PlayerCard>();
     std::int64_t votes = tx.count("SELECT COALESCE(SUM(v.value), 0) FROM votes v JOIN looks l ON l.id = v.look_id "
                                   "WHERE l.account_id = ? AND l.contest_id = ?",
                                   account, contestId);
     std::int64_t looks = tx.count("SELECT COUNT(*) FROM looks WHERE account_id = ? AND contest_id = ?", account,
                                   contestId);
-    return {{"user_id", s.text(0)},
-            {"name", s.text(1)},
-            {"first_name", s.text(2)},
-            {"points", s.i64(3)},
-            {"profile_url", s.text(4).empty() ? c.config.profileBase + s.text(0) : s.text(4)},
-            {"pic_url", pictureUrl(s.text(5), c.resourceRoot())},
+    return {{"user_id", card.userKey},
+            {"name", card.name},
+            {"first_name", card.firstName},
+            {"points", card.points},
+            {"profile_url", profileUrl(card, c.config.profileBase)},
+            {"pic_url", pictureUrl(card.profilePic, c.resourceRoot())},
             {"fb_friend", tx.count("SELECT COUNT(*) FROM friends WHERE account_id = ? AND friend_id = ?", caller,
                                    account) > 0},
             {"a_list", tx.count("SELECT COUNT(*) FROM a_list WHERE owner_id = ? AND member_id = ?", caller,
                                 account) > 0},
-            {"activeBoutique", s.i64(6) ? "1" : "0"},
+            {"activeBoutique", card.activeBoutique ? "1" : "0"},
             {"votes", votes},
             {"looks", looks}};
 }

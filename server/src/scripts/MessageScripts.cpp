@@ -9,6 +9,8 @@
 #include "server/src/ScriptTable.h"
 #include "server/src/scripts/Shared.h"
 
+#include <tuple>
+
 namespace svs {
 
 namespace {
@@ -53,6 +55,8 @@ struct OpenMessage {
     std::int64_t id = 0;
     std::string type;
     std::optional<std::int64_t> sender, item, decor;
+
+    auto fields() { return std::tie(id, type, sender, item, decor); }
 };
 
 std::optional<OpenMessage> openMessage(const Tx& tx, std::int64_t id, std::int64_t receiver) {
@@ -60,7 +64,7 @@ std::optional<OpenMessage> openMessage(const Tx& tx, std::int64_t id, std::int64
                         "AND deleted = 0 AND done = 0");
     s.bindAll(id, receiver);
     if (!s.step()) return std::nullopt;
-    return OpenMessage{s.i64(0), s.text(1), s.optI64(2), s.optI64(3), s.optI64(4)};
+    return s.row<OpenMessage>();
 }
 
 void closeMessage(const Tx& tx, std::int64_t id) { tx.exec("UPDATE messages SET done = 1 WHERE id = ?", id); }
@@ -233,12 +237,12 @@ Reply dailyGifts(ScriptContext& c) {
                             " FROM items i WHERE i.level = 0 AND i.price <= 150 AND i.restrictions IS NULL AND " +
                             kWornItem + " ORDER BY ((i.id + ?) * 7919) % 1009, i.id LIMIT 4");
         s.bindAll(day);
-        while (s.step()) items.push_back(itemObject(readItem(s)));
+        while (s.step()) items.push_back(itemObject(s.row<ItemRow>()));
         auto d = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
                             " WHERE d.level = 0 AND d.available = 1 AND d.restrictions IS NULL "
                             "ORDER BY ((d.id + ?) * 7919) % 1009, d.id LIMIT 4");
         d.bindAll(day);
-        while (d.step()) decors.push_back(decorObject(readDecor(d)));
+        while (d.step()) decors.push_back(decorObject(d.row<DecorRow>()));
         return bareJson({{"gifts", {{"items", items}, {"decors", decors}}}});
     });
 }

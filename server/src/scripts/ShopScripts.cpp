@@ -9,6 +9,7 @@
 #include "server/src/ScriptTable.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace svs {
 
@@ -23,31 +24,46 @@ std::int64_t shopId(const ScriptContext& c, std::string_view field = "boutique_i
     return c.fields.integer(field, 0, 1'000'000'000);
 }
 
+struct ShopEntry {
+    std::int64_t id = 0;
+    std::string name;
+    double order = 0;
+    std::int64_t level = 0;
+    std::optional<std::int64_t> miniLevel;
+    std::string shortName;
+    bool open = false;
+
+    auto fields() { return std::tie(id, name, order, level, miniLevel, shortName, open); }
+};
+
 Reply cityList(ScriptContext& c) {
     return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("cities");
         auto cities = tx.prepare("SELECT id, name, level, points, music FROM cities ORDER BY id");
         while (cities.step()) {
+            auto [city, name, level, points, music] =
+                cities.values<std::int64_t, std::string, std::int64_t, std::int64_t, std::string>();
             x.open("CITY")
-                .attr("ID", cities.i64(0))
-                .leaf("NAME", cities.text(1))
-                .leaf("LEVEL", cities.i64(2))
-                .leaf("POINTS", cities.i64(3))
-                .leaf("MUSIC", cities.text(4))
+                .attr("ID", city)
+                .leaf("NAME", name)
+                .leaf("LEVEL", level)
+                .leaf("POINTS", points)
+                .leaf("MUSIC", music)
                 .open("BOUTIQUES");
             auto shops = tx.prepare("SELECT id, name, ord, level, mini_level, short_name, is_open FROM shops "
                                     "WHERE city_id = ? ORDER BY position, id");
-            shops.bindAll(cities.i64(0));
+            shops.bindAll(city);
             while (shops.step()) {
+                auto shop = shops.row<ShopEntry>();
                 x.open("BOUTIQUE")
-                    .attr("ID", shops.i64(0))
-                    .leaf("NAME", shops.text(1))
-                    .leaf("ORDER", numberText(shops.f64(2)))
-                    .leaf("LEVEL", shops.i64(3))
-                    .leaf("MINILEVEL", shops.isNull(4) ? std::string() : std::to_string(shops.i64(4)))
-                    .leaf("SHORT_NAME", shops.text(5))
-                    .leaf("IS_OPEN", shops.i64(6) ? "1" : "0")
+                    .attr("ID", shop.id)
+                    .leaf("NAME", shop.name)
+                    .leaf("ORDER", numberText(shop.order))
+                    .leaf("LEVEL", shop.level)
+                    .leaf("MINILEVEL", shop.miniLevel ? std::to_string(*shop.miniLevel) : std::string())
+                    .leaf("SHORT_NAME", shop.shortName)
+                    .leaf("IS_OPEN", shop.open ? "1" : "0")
                     .close();
             }
             x.close().close();
@@ -57,6 +73,17 @@ Reply cityList(ScriptContext& c) {
     });
 }
 
+// A shop's description as boutique_data.php tells it; the optional parts
+// are left out of the reply where the shop has none.
+struct ShopDescription {
+    std::int64_t category = 0;
+    std::optional<std::string> closetCategories, dressType, music;
+    std::int64_t background = 0;
+    std::string models;
+
+    auto fields() { return std::tie(category, closetCategories, dressType, music, background, models); }
+};
+
 Reply shopDescription(ScriptContext& c) {
     std::int64_t id = shopId(c);
     return c.db.read([&](Tx& tx) {
@@ -64,12 +91,13 @@ Reply shopDescription(ScriptContext& c) {
                             "WHERE id = ?");
         s.bindAll(id);
         if (!s.step()) throw ScriptError(code::kGeneral, "no such shop", 404);
-        json d = {{"Boutique_category_ID", s.i64(0)}, {"background_swf", s.i64(4)}};
-        if (!s.isNull(1)) d["closet_categories"] = s.text(1);
-        if (!s.isNull(2)) d["dress_type"] = s.text(2);
-        if (!s.isNull(3)) d["music"] = s.text(3);
+        auto shop = s.row<ShopDescription>();
+        json d = {{"Boutique_category_ID", shop.category}, {"background_swf", shop.background}};
+        if (shop.closetCategories) d["closet_categories"] = *shop.closetCategories;
+        if (shop.dressType) d["dress_type"] = *shop.dressType;
+        if (shop.music) d["music"] = *shop.music;
         json models = json::array();
-        for (auto model : json::parse(s.text(5))) {
+        for (auto model : json::parse(shop.models)) {
             json itemData = json::array();
             for (const auto& item : itemsByIds(tx, model.value("items", std::vector<std::int64_t>{})))
                 itemData.push_back(itemObject(item));
@@ -82,34 +110,32 @@ Reply shopDescription(ScriptContext& c) {
     });
 }
 
-Reply catalogItems(ScriptContext& c) {
-    std::int64_t id = shopId(c);
+// The <ITEMS> of a catalog: the items that "SELECT <item columns>" and
+// `from` (a query on "items i" with one parameter) find for `id`.
+Reply catalogXml(ScriptContext& c, std::string_view from, std::int64_t id) {
     return c.db.read([&](Tx& tx) {
         Xml x;
         x.open("ITEMS");
-        auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
-                            " FROM shop_items si JOIN items i ON i.id = si.item_id WHERE si.shop_id = ? "
-                            "ORDER BY si.position, i.id");
+        auto s = tx.prepare(std::string("SELECT ") + kItemColumns + std::string(from));
         s.bindAll(id);
-        while (s.step()) catalogItemXml(x, readItem(s));
+        while (s.step()) catalogItemXml(x, s.row<ItemRow>());
         x.close();
         return xmlReply(x.str());
     });
 }
 
+Reply catalogItems(ScriptContext& c) {
+    return catalogXml(c,
+                      " FROM shop_items si JOIN items i ON i.id = si.item_id WHERE si.shop_id = ? "
+                      "ORDER BY si.position, i.id",
+                      shopId(c));
+}
+
 Reply lookItemsOfShopLook(ScriptContext& c) {
-    std::int64_t id = c.fields.integer("id", 0, 1'000'000'000);
-    return c.db.read([&](Tx& tx) {
-        Xml x;
-        x.open("ITEMS");
-        auto s = tx.prepare(std::string("SELECT ") + kItemColumns +
-                            " FROM shop_look_items li JOIN items i ON i.id = li.item_id WHERE li.look_id = ? "
-                            "ORDER BY li.position");
-        s.bindAll(id);
-        while (s.step()) catalogItemXml(x, readItem(s));
-        x.close();
-        return xmlReply(x.str());
-    });
+    return catalogXml(c,
+                      " FROM shop_look_items li JOIN items i ON i.id = li.item_id WHERE li.look_id = ? "
+                      "ORDER BY li.position",
+                      c.fields.integer("id", 0, 1'000'000'000));
 }
 
 Reply lookCatalog(ScriptContext& c) {
@@ -133,7 +159,7 @@ Reply decorCatalog(ScriptContext& c) {
         auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
                             " JOIN shop_decor sd ON sd.decor_id = d.id WHERE sd.shop_id = ? ORDER BY sd.position");
         s.bindAll(id);
-        while (s.step()) list.push_back(decorObject(readDecor(s)));
+        while (s.step()) list.push_back(decorObject(s.row<DecorRow>()));
         return bareJson(list);
     });
 }
@@ -234,7 +260,7 @@ void addShopScripts(ScriptTable& t) {
             auto s = tx.prepare(std::string("SELECT ") + kDecorColumns + " FROM " + kDecorFrom +
                                 " WHERE d.category_id = ? ORDER BY d.id");
             s.bindAll(category);
-            while (s.step()) decors.push_back(decorObject(readDecor(s)));
+            while (s.step()) decors.push_back(decorObject(s.row<DecorRow>()));
             return envelope({{"decors", decors}});
         });
     });
@@ -247,7 +273,7 @@ void addShopScripts(ScriptTable& t) {
                                 " FROM items i WHERE i.closet_category_id = ? AND i.category NOT IN "
                                 "('hair_styles', 'eyes', 'lips', 'eyebrows', 'colors') ORDER BY i.id");
             s.bindAll(category);
-            while (s.step()) items.push_back(itemObject(readItem(s)));
+            while (s.step()) items.push_back(itemObject(s.row<ItemRow>()));
             return envelope({{"items", items}});
         });
     });

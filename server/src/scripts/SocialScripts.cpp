@@ -20,13 +20,14 @@ json aListRoster(const Tx& tx, std::int64_t owner, const ScriptContext& c) {
                         "ORDER BY l.added_ms DESC, a.id");
     s.bindAll(owner);
     while (s.step()) {
-        list.push_back({{"user_ID", s.text(0)},
-                        {"name", s.text(1)},
-                        {"first_name", s.text(2)},
-                        {"points", s.i64(3)},
-                        {"fb_profile_url", s.text(4).empty() ? c.config.profileBase + s.text(0) : s.text(4)},
-                        {"fb_pic_url", pictureUrl(s.text(5), c.resourceRoot())},
-                        {"activeBoutique", s.i64(6) ? "1" : "0"}});
+        auto card = s.row<PlayerCard>();
+        list.push_back({{"user_ID", card.userKey},
+                        {"name", card.name},
+                        {"first_name", card.firstName},
+                        {"points", card.points},
+                        {"fb_profile_url", profileUrl(card, c.config.profileBase)},
+                        {"fb_pic_url", pictureUrl(card.profilePic, c.resourceRoot())},
+                        {"activeBoutique", card.activeBoutique ? "1" : "0"}});
     }
     return {{"vip_points", tx.count("SELECT COUNT(*) FROM a_list WHERE member_id = ?", owner)}, {"a_list", list}};
 }

@@ -145,9 +145,13 @@ TEST_F(AListRequests, EachAnswerOfEachRequest) {
         });
         auto sent = requestsTo(r.script).back();
         EXPECT_EQ(field(sent, "user_id"), "u1");
-        if (!r.peerField.empty()) EXPECT_EQ(field(sent, r.peerField), r.peer);
+        if (!r.peerField.empty()) {
+            EXPECT_EQ(field(sent, r.peerField), r.peer);
+        }
         for (const char* absent : {"buy", "target_id", "sender_id", "team_id"})
-            if (absent != r.peerField) EXPECT_FALSE(hasField(sent, absent)) << absent;
+            if (absent != r.peerField) {
+                EXPECT_FALSE(hasField(sent, absent)) << absent;
+            }
         EXPECT_EQ(listed(), c.list);
         for (const auto& id : c.list) EXPECT_TRUE(ud->check_a_list(id)) << id;
         EXPECT_EQ(successes, c.successes);

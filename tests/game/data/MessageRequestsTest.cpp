@@ -169,7 +169,9 @@ TEST_F(MessageRequests, AcceptingAGiftFilesWhatTheServerNamed) {
             }
         } else {
             EXPECT_EQ(ud->owns_id(17), c.filed) << c.what;
-            if (c.filed) EXPECT_EQ(g->category, "dresses") << "completed from the reply";
+            if (c.filed) {
+                EXPECT_EQ(g->category, "dresses") << "completed from the reply";
+            }
         }
     }
 }

@@ -56,7 +56,7 @@ TEST(DeviceId, TwoDevicesInTheSameMillisecondGetDifferentIds) {
 TEST(DeviceId, Validity) {
     EXPECT_TRUE(DeviceId::isValid("0"));
     EXPECT_TRUE(DeviceId::isValid(std::string(32, '9')));
-    for (const std::string bad : {std::string(), std::string("12a"), std::string(" 12"), std::string(33, '1'),
+    for (const std::string& bad : {std::string(), std::string("12a"), std::string(" 12"), std::string(33, '1'),
                                   std::string("-12"), std::string("null")})
         EXPECT_FALSE(DeviceId::isValid(bad)) << bad;
 }

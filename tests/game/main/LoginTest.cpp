@@ -239,7 +239,9 @@ TEST_F(LoginTest, LeavingTheFieldWithoutTypingKeepsTheNickname) {
             stage->keyDown(ch, code);
             stage->keyUp(ch, code);
             loop->drain();
-            if (input->text().empty()) EXPECT_EQ(main->strPlayer_Name, "Ann");
+            if (input->text().empty()) {
+                EXPECT_EQ(main->strPlayer_Name, "Ann");
+            }
         }
         stage->setFocus(nullptr);
         EXPECT_EQ(main->strPlayer_Name, "Ann");

@@ -181,7 +181,9 @@ TEST_F(BoutiquePopups, EachButtonClosesItsPopupThenRunsWhatItWasGiven) {
         tap(child(open(c.key, args), c.button));
         EXPECT_TRUE(shown().empty()) << c.key << " " << c.button;
         EXPECT_EQ(runs, c.runs) << c.key << " " << c.button;
-        if (c.runs) EXPECT_TRUE(closedFirst) << c.key;
+        if (c.runs) {
+            EXPECT_TRUE(closedFirst) << c.key;
+        }
     }
 
     // The like offer: its own popup, then the like reward is asked for.

@@ -42,8 +42,6 @@ using gametest::SqliteFile;
 
 const fs::path kBuiltArt = fs::path(SV_BINARY_DIR) / "art";
 
-std::string q(std::int64_t n) { return std::to_string(n); }
-
 // --- the request against the local server ---
 
 class GiftRequests : public gametest::GameFixture {
@@ -107,7 +105,9 @@ protected:
         dm->buy_for_friend(
             to, article, [out] { ++out->completed; },
             [out](std::optional<bool> a) { out->failed.push_back(a); });
-        if (waits) EXPECT_TRUE(waitFor([&] { return out->completed + out->failed.size() > 0; }, 5000));
+        if (waits) {
+            EXPECT_TRUE(waitFor([&] { return out->completed + out->failed.size() > 0; }, 5000));
+        }
         settle(300);
         for (const auto& r : game::Pop_Up::getInstance()->pending_popups) out->popups.push_back(r.type);
         return *out;
@@ -173,8 +173,9 @@ TEST_F(GiftRequests, EachAnswerOfTheServerAndWhatItCosts) {
         EXPECT_EQ(o.failed, Failed{std::nullopt}) << c.what;
         EXPECT_EQ(o.completed, 0) << c.what;
         EXPECT_EQ(coins(), before) << c.what;
-        if (c.popups[0] == "alert")
+        if (c.popups[0] == "alert") {
             EXPECT_EQ(std::any_cast<std::string>(game::Pop_Up::getInstance()->pending_popups[0].args.at(0)), kRefused);
+        }
     }
 
     // The server holds less than the client shows: "need_more_cash" and the balances asked for again.

@@ -276,9 +276,9 @@ TEST_P(Refusal, NamesTheFault) {
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << "error was: " << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(BadPackages, Refusal, ::testing::ValuesIn(kBad), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(BadPackages, Refusal, ::testing::ValuesIn(kBad), [](const auto& test) {
     std::string n;
-    for (const char* c = info.param.what; *c; ++c) n += std::isalnum((unsigned char)*c) ? *c : '_';
+    for (const char* c = test.param.what; *c; ++c) n += std::isalnum((unsigned char)*c) ? *c : '_';
     return n;
 });
 
