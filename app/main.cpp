@@ -5,6 +5,7 @@
 #include "app/Window.h"
 
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/Stage.h"
 #include "rt/driver/Driver.h"
 #include "rt/fs/SaveDialog.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     app::Options opts;
     if (auto code = app::parseOptions(argc, argv, opts)) return *code;
 
+    // The runtime's fonts, classes, tweens and hooks for the whole run; it ends last.
+    rt::RuntimeContext runtime;
     auto clock = std::make_shared<rt::RealClock>(opts.wallTime);
     rt::Loop loop(clock);
     auto stage = std::make_shared<rt::Stage>();

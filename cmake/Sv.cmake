@@ -26,7 +26,8 @@ add_library(sv_source_root INTERFACE)
 target_include_directories(sv_source_root INTERFACE ${CMAKE_SOURCE_DIR})
 
 # sv_test(NAME <name> LABEL <unit|e2e> SOURCES ... LIBS ... [TIMEOUT s])
-# One GoogleTest executable registered as one CTest test carrying its label.
+# One GoogleTest executable registered as one CTest test carrying its label;
+# each of its tests gets a fresh runtime context.
 function(sv_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -36,7 +37,13 @@ function(sv_test)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE sv_options sv_source_root GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE sv_options sv_source_root GTest::gtest GTest::gmock ${T_LIBS})
+  # Each test runs in a runtime context of its own (tests/support/TestMain.cpp).
+  if(TARGET sv_test_main)
+    target_link_libraries(${T_NAME} PRIVATE sv_test_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE SV_SOURCE_DIR="${SV_SOURCE_DIR}" SV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # End-to-end tests start the real programs.
   if(TARGET stylvane-server)

@@ -12,6 +12,7 @@
 #include "rt/art/ArtLimits.h"
 #include "rt/art/ArtPackage.h"
 #include "rt/art/Base64.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/BitmapData.h"
 
 #include <CLI/CLI.hpp>
@@ -102,6 +103,7 @@ void embed(json& doc, const char* list, const fs::path& base, bool mayGenerate) 
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime; // the package is read back to check it
     CLI::App app{"Builds a single-file art package (.svart) from its source description."};
     std::string source, output;
     bool pretty = false;

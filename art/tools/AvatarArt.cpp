@@ -13,6 +13,7 @@
 //
 // Usage: sv-avatar-art <out.svart>
 #include "rt/art/ArtPackage.h"
+#include "rt/core/RuntimeContext.h"
 
 #include <nlohmann/json.hpp>
 
@@ -353,6 +354,7 @@ json build() {
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime; // the package is read back to check it
     if (argc != 2) {
         std::fprintf(stderr, "usage: sv-avatar-art <out.svart>\n");
         return 2;

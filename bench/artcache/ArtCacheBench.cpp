@@ -13,6 +13,7 @@
 #include "rt/art/ArtPackage.h"
 #include "game/asset/AssetManager.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "game/main/Constants.h"
 #include "game/main/GameState.h"
 #include "game/main/Services.h"
@@ -108,10 +109,9 @@ struct World {
     }
 };
 
-World& world() {
-    static World w;
-    return w;
-}
+// Made in main, inside its runtime context.
+World* theWorld = nullptr;
+World& world() { return *theWorld; }
 
 std::vector<double> cacheTimes, plainTimes;
 
@@ -215,7 +215,10 @@ double median(std::vector<double> v) {
 BENCHMARK(BM_CacheBesidePlain)->Iterations(kRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     benchmark::Initialize(&argc, argv);
+    World w;
+    theWorld = &w;
     // A warm-up of each road, outside the figures.
     runPlain(world());
     runCache(world());

@@ -13,6 +13,7 @@
 // worst frame (median over the repetitions) is over 1.5 times the idle one.
 #include "rt/art/Loader.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/core/WorkerPool.h"
 #include "rt/display/Bitmap.h"
 #include "rt/display/BitmapData.h"
@@ -306,6 +307,7 @@ double medianOf(std::vector<double> v) {
 } // namespace
 
 int main() {
+    rt::RuntimeContext runtime;
     auto dir = std::filesystem::temp_directory_path() / ("sv-bench-decode-" + std::to_string(::getpid()));
     auto paths = writePictures(dir);
     Bench bench;

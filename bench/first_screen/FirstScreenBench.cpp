@@ -11,6 +11,7 @@
 
 #include "rt/art/ArtPackage.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/Stage.h"
 #include "rt/driver/Driver.h"
 #include "game/main/Constants.h"
@@ -145,6 +146,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main() {
+    rt::RuntimeContext runtime;
     fs::path scratch = fs::temp_directory_path() / ("bench_first_screen_" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     gametest::LocalServer server(SV_SERVER_BIN, {"--seed"}, (scratch / "server.db").string());

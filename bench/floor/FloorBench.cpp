@@ -10,6 +10,7 @@
 // each, compared by their medians; the two pictures must be the same.
 #include "bench/common/InterleavedMedians.h"
 #include "bench/floor/FloorScene.h"
+#include "rt/core/RuntimeContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -46,6 +47,7 @@ BENCHMARK(BM_CairoDirect)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     auto w = std::make_unique<World>();
     theWorld = w.get();
     if (!w->ready) {

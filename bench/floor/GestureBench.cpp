@@ -22,6 +22,7 @@
 
 #include "game/main/MainViewController.h"
 #include "game/user_boutique/TransformBox.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/BitmapData.h"
 #include "rt/display/Stage.h"
 #include "rt/render/StageRenderer.h"
@@ -528,6 +529,7 @@ long differences(Scene& scene, Direct& direct) {
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     auto scene = std::make_unique<Scene>();
     if (!scene->ready) {
         std::printf("the floor, the game assets or the box on the chair could not be set up\n");

@@ -16,6 +16,7 @@
 #include "game/messages/MessageCenter.h"
 #include "game/messages/MessageTypes.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/data/JsonValue.h"
 
 #include <nlohmann/json.hpp>
@@ -89,10 +90,9 @@ struct World {
     ~World() { game::GameState::resetForTests(); }
 };
 
-World& world() {
-    static World w;
-    return w;
-}
+// Made in main, inside its runtime context.
+World* theWorld = nullptr;
+World& world() { return *theWorld; }
 
 void BM_SetMessages(benchmark::State& state) {
     World& w = world();
@@ -124,6 +124,9 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
+    World w;
+    theWorld = &w;
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
     return svbench::compare(collector, "BM_SetMessages", "BM_BareParse", 2.0,

@@ -11,6 +11,7 @@
 #include "game/avatar/AvatarConstants.h"
 #include "game/avatar/AvatarController.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/MovieClip.h"
 #include "rt/display/Sprite.h"
 #include "game/main/Constants.h"
@@ -86,16 +87,12 @@ struct World {
             outfits.push_back(items);
         }
     }
-    ~World() {
-        rt::Loader::setFetcher(nullptr);
-        game::GameState::resetForTests();
-    }
+    ~World() { game::GameState::resetForTests(); }
 };
 
-World& world() {
-    static World w;
-    return w;
-}
+// Made in main, inside its runtime context.
+World* theWorld = nullptr;
+World& world() { return *theWorld; }
 
 struct Keep : game::AvatarRequester {
     std::shared_ptr<rt::MovieClip> clip;
@@ -159,6 +156,9 @@ BENCHMARK(BM_BareLoaders)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
+    World w;
+    theWorld = &w;
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
     return svbench::compare(collector, "BM_Redress", "BM_BareLoaders", 1.3, "");

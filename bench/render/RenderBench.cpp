@@ -8,6 +8,7 @@
 // objects move may cost at most 0.2 times the full frame, one where nothing
 // changed at most 0.02 times, and the partly drawn picture must equal a full
 // redraw. Exits non-zero otherwise.
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/Bitmap.h"
 #include "rt/display/BitmapData.h"
 #include "rt/display/Sprite.h"
@@ -712,6 +713,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     std::printf("checking that both sides draw the same pixels (%dx%d, %zu objects)...\n", kWidth, kHeight,
                 scene().nodes.size());
     if (!samePixels()) {

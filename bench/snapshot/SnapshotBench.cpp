@@ -10,6 +10,7 @@
 #include "game/avatar/AvatarController.h"
 #include "game/avatar/PNGGenerator.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/BitmapData.h"
 #include "rt/display/MovieClip.h"
 #include "rt/display/Sprite.h"
@@ -127,10 +128,7 @@ struct World {
         stage->addChild(room);
         ready = loaded && keep->clip->alpha() == 1 && figure->get_avatar_items().size() == kCategories.size();
     }
-    ~World() {
-        rt::Loader::setFetcher(nullptr);
-        game::GameState::resetForTests();
-    }
+    ~World() { game::GameState::resetForTests(); }
 };
 
 // Made and ended in main, while the loop of the thread still stands.
@@ -277,6 +275,7 @@ bool samePicture() {
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     std::vector<char*> args{argv[0]};
     std::string reps = "--benchmark_repetitions=7", mix = "--benchmark_enable_random_interleaving=true";
     args.push_back(reps.data());

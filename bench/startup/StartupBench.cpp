@@ -8,6 +8,7 @@
 // timed.
 #include "game/avatar/DressingRoom.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "game/data/CookieManager.h"
 #include "game/data/PlayerState.h"
 #include "game/data/ReplyForm.h"
@@ -170,6 +171,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     std::printf("start-up data: %zu bytes, %d closet items, %d tracked events\n", body().size(), kClosetItems, kTracks);
     benchmark::Initialize(&argc, argv);
     Collector collector;

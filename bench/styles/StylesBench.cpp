@@ -10,6 +10,7 @@
 #include "game/avatar/AvatarConstants.h"
 #include "game/avatar/AvatarController.h"
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/MovieClip.h"
 #include "game/main/Constants.h"
 #include "game/main/GameState.h"
@@ -67,10 +68,9 @@ struct World {
     }
 };
 
-World& world() {
-    static World w;
-    return w;
-}
+// Made in main, inside its runtime context.
+World* theWorld = nullptr;
+World& world() { return *theWorld; }
 
 struct Keep : game::AvatarRequester {
     std::shared_ptr<rt::MovieClip> clip;
@@ -165,6 +165,9 @@ BENCHMARK(BM_BareFrames)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
+    World w;
+    theWorld = &w;
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
     return svbench::compare(collector, "BM_SetStyles", "BM_BareFrames", 1.5,

@@ -3,6 +3,7 @@
 // added by code at index 0 (a background) and one on top. One iteration is
 // one frame tick of all 500 clips, played; a second case jumps every clip to
 // a random frame instead.
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/MovieClip.h"
 #include "rt/display/Sprite.h"
 
@@ -69,4 +70,11 @@ void BM_TimelinesJumped(benchmark::State& state) {
 
 BENCHMARK(BM_TimelinesPlayed)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TimelinesJumped)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 // that what validation lets through is exercised by the timeline and the
 // drawing code as well.
 #include "rt/art/ArtPackage.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/MovieClip.h"
 #include "rt/render/Renderer.h"
 
@@ -57,6 +58,8 @@ void exercise(rt::MovieClip& clip, Canvas& canvas) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A context per input: what one input registers (fonts, pixels counted) never shapes the next.
+    rt::RuntimeContext runtime;
     std::string error;
     auto pkg = rt::ArtPackage::parse(data, size, "fuzz", &error);
     if (!pkg) return 0;

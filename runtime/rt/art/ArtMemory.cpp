@@ -1,16 +1,13 @@
 #include "rt/art/ArtMemory.h"
 
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/BitmapData.h"
 
 namespace rt {
 
-ArtMemory& ArtMemory::instance() {
-    // Never destroyed: pixels released during static destruction still find it.
-    static ArtMemory* memory = new ArtMemory();
-    return *memory;
-}
+ArtMemory& ArtMemory::instance() { return RuntimeContext::current("ArtMemory::instance()").artMemory(); }
 
-ArtMemory::Reservation::~Reservation() { memory_.live_.fetch_sub(pixels_); }
+ArtMemory::Reservation::~Reservation() { memory_->live_.fetch_sub(pixels_); }
 
 std::shared_ptr<ArtMemory::Reservation> ArtMemory::reserve(std::int64_t pixels, std::string* error) {
     if (pixels < 0) pixels = 0;
@@ -25,7 +22,7 @@ std::shared_ptr<ArtMemory::Reservation> ArtMemory::reserve(std::int64_t pixels, 
         }
         if (live_.compare_exchange_weak(live, live + pixels)) break;
     }
-    return std::make_shared<Reservation>(*this, pixels);
+    return std::make_shared<Reservation>(shared_from_this(), pixels);
 }
 
 std::shared_ptr<BitmapData> ArtMemory::hold(std::shared_ptr<BitmapData> data, std::shared_ptr<Reservation> reservation) {

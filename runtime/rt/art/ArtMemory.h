@@ -5,8 +5,10 @@
 // to its pixels goes. A decode that would take the total past the limit is
 // refused with the reason, before any pixel memory is taken.
 //
-// Process-wide, as the memory it counts is. Thread-safe: packages are read on
-// worker threads.
+// One account per runtime context (instance() is the current context's; the
+// program has one, each test its own). A reservation keeps its account alive,
+// so pixels may outlive the context. Thread-safe: packages are read on worker
+// threads.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,24 +18,28 @@ namespace rt {
 
 class BitmapData;
 
-class ArtMemory {
+class RuntimeContext;
+
+class ArtMemory : public std::enable_shared_from_this<ArtMemory> {
 public:
     // 64 Mi pixels: 256 MiB of decoded art at once.
     static constexpr std::int64_t DEFAULT_LIMIT = std::int64_t(1) << 26;
 
+    // The current runtime context's account (aborts without one).
     static ArtMemory& instance();
 
     // Pixels held until it is destroyed.
     class Reservation {
     public:
-        Reservation(ArtMemory& memory, std::int64_t pixels) : memory_(memory), pixels_(pixels) {}
+        Reservation(std::shared_ptr<ArtMemory> memory, std::int64_t pixels)
+            : memory_(std::move(memory)), pixels_(pixels) {}
         ~Reservation();
         Reservation(const Reservation&) = delete;
         Reservation& operator=(const Reservation&) = delete;
         std::int64_t pixels() const { return pixels_; }
 
     private:
-        ArtMemory& memory_;
+        std::shared_ptr<ArtMemory> memory_;
         std::int64_t pixels_;
     };
 
@@ -48,6 +54,7 @@ public:
     void setLimit(std::int64_t pixels) { limit_.store(pixels); }
 
 private:
+    friend class RuntimeContext;
     ArtMemory() = default;
     std::atomic<std::int64_t> live_{0};
     std::atomic<std::int64_t> limit_{DEFAULT_LIMIT};

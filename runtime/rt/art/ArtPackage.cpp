@@ -7,6 +7,7 @@
 #include "rt/art/ArtValidator.h"
 #include "rt/art/ClassRegistry.h"
 #include "rt/art/ImageProbe.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/Bitmap.h"
 #include "rt/display/BitmapData.h"
 #include "rt/display/MovieClip.h"
@@ -22,10 +23,7 @@ namespace rt {
 
 namespace {
 
-ArtPackage::SoundPlayer& soundPlayer() {
-    static ArtPackage::SoundPlayer player;
-    return player;
-}
+ArtPackage::SoundPlayer& soundPlayer() { return RuntimeContext::current("the art sound player").artSoundPlayer(); }
 
 void applyGraphics(Graphics& g, const std::vector<ArtGraphicsCommand>& cmds,
                    const std::map<std::string, std::shared_ptr<BitmapData>>& bitmaps) {

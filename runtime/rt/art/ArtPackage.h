@@ -67,8 +67,8 @@ public:
 
     // The sound layer installs this to play timeline sounds of every package:
     // it receives the sound and the clip's volume, and gives back the sound in
-    // play (or nullptr), which the clip then holds. Process-wide, like the
-    // MovieClip sound hook; an empty function turns timeline sounds off.
+    // play (or nullptr), which the clip then holds. One per runtime context,
+    // like the MovieClip sound hook; an empty function turns timeline sounds off.
     using SoundPlayer = std::function<std::shared_ptr<TimelineSound>(const ArtSound& sound, double volume)>;
     static void setSoundPlayer(SoundPlayer player);
 

@@ -1,11 +1,10 @@
 #include "rt/art/ClassRegistry.h"
 
+#include "rt/core/RuntimeContext.h"
+
 namespace rt {
 
-ClassRegistry& ClassRegistry::instance() {
-    static ClassRegistry registry;
-    return registry;
-}
+ClassRegistry& ClassRegistry::instance() { return RuntimeContext::current("ClassRegistry::instance()").classes(); }
 
 void ClassRegistry::registerClass(const std::string& name, Factory factory) {
     if (name.empty() || !factory) return;

@@ -3,8 +3,9 @@
 // by name. A factory returns a fresh instance of a MovieClip subclass; the
 // package then gives it its timeline.
 //
-// One process-wide registry (instance()): classes are registered once at
-// start-up by the code that defines them, the way a symbol table would be.
+// One registry per runtime context (instance() is the current context's):
+// classes are registered at start-up by the code that defines them, the way
+// a symbol table would be, and a test's registrations end with the test.
 // Thread-safe: packages read on worker threads look their classes up.
 #include "rt/display/MovieClip.h"
 
@@ -21,6 +22,7 @@ class ClassRegistry {
 public:
     using Factory = std::function<std::shared_ptr<MovieClip>()>;
 
+    // The current runtime context's registry (aborts without one).
     static ClassRegistry& instance();
 
     // Replaces any factory already registered under the name.

@@ -1,13 +1,12 @@
 #include "rt/art/Loader.h"
 
+#include "rt/core/RuntimeContext.h"
+
 namespace rt {
 
 namespace {
 
-Loader::Fetcher& fetcher() {
-    static Loader::Fetcher f;
-    return f;
-}
+Loader::Fetcher& fetcher() { return RuntimeContext::current("the loader's fetcher").loaderFetcher(); }
 
 } // namespace
 

@@ -38,7 +38,8 @@ public:
     // Starts fetching `url`; calls progress any number of times and done once,
     // on the loop's thread, now or later.
     using Fetcher = std::function<void(const std::string& url, FetchProgress progress, FetchDone done)>;
-    // Process-wide: the HTTP client is one per program. Empty to remove.
+    // The current runtime context's (the HTTP client is one per program);
+    // empty to remove.
     static void setFetcher(Fetcher fetcher);
 
     Loader();

@@ -1,6 +1,7 @@
 #include "rt/core/WorkerPool.h"
 
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,6 +63,14 @@ void WorkerPool::submitJob(std::weak_ptr<const void> requester, std::function<vo
                            std::function<void()> deliver, std::function<void()> discard) {
     auto job = std::make_shared<Job>();
     job->requester = requester;
+    // On a worker the job sees the thread-safe part of the asking thread's
+    // runtime context (fonts, classes, art memory).
+    if (auto* context = inline_ ? nullptr : RuntimeContext::currentOrNull()) {
+        run = [shared = context->shared(), work = std::move(run)] {
+            RuntimeContext view(shared);
+            work();
+        };
+    }
     job->run = std::move(run);
     job->deliver = std::move(deliver);
     job->discard = std::move(discard);

@@ -11,7 +11,9 @@
 //   - an exception thrown by a job is thrown again on the loop, where its
 //     result would have been delivered.
 // Work must not touch the display tree, the loop or anything else owned by
-// the loop's thread; it gets its input by value and returns its result.
+// the loop's thread; it gets its input by value and returns its result. On a
+// worker, the current runtime context is a view of the asking thread's: its
+// fonts, classes and art memory, nothing of the loop's thread.
 //
 // Inline pools (a loop on a ManualClock makes one) run each job on the loop
 // thread at the next turn instead, so tests stay deterministic: loop.drain()

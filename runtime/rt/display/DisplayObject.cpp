@@ -1,5 +1,6 @@
 #include "rt/display/DisplayObject.h"
 
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/DisplayObjectContainer.h"
 #include "rt/display/Stage.h"
 
@@ -10,21 +11,6 @@
 namespace rt {
 
 namespace {
-
-// Objects that have ENTER_FRAME listeners, in the order they got their first
-// one. The display tree lives on the loop's thread, so the registry is per
-// thread like the loop itself. Entries are raw pointers removed by the
-// destructor; the broadcast locks each one before it dispatches anything.
-struct FrameRegistry {
-    std::vector<DisplayObject*> objects;
-    static inline thread_local bool destroyed = false;
-    ~FrameRegistry() { destroyed = true; }
-};
-
-FrameRegistry* frameRegistry() {
-    thread_local FrameRegistry registry;
-    return FrameRegistry::destroyed ? nullptr : &registry;
-}
 
 constexpr double kEpsilon = 1e-12;
 
@@ -50,8 +36,8 @@ double normalisedDegrees(double deg) {
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
-    if (inFrameRegistry_)
-        if (auto* reg = frameRegistry()) std::erase(reg->objects, this);
+    // A list whose context has ended is gone with it.
+    if (auto list = frameList_.lock()) std::erase(list->objects, this);
     if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
@@ -332,21 +318,23 @@ void DisplayObject::notifyStageChange(bool added) {
 
 void DisplayObject::onListenerCountChanged(const std::string& type) {
     if (type != Event::ENTER_FRAME) return;
-    auto* reg = frameRegistry();
-    if (!reg) return;
     bool has = hasEventListener(Event::ENTER_FRAME);
-    if (has && !inFrameRegistry_) {
-        reg->objects.push_back(this);
-        inFrameRegistry_ = true;
-    } else if (!has && inFrameRegistry_) {
-        std::erase(reg->objects, this);
-        inFrameRegistry_ = false;
+    auto list = frameList_.lock();
+    if (has && !list) {
+        // Listening needs a context: the frames that would reach the object come from its list.
+        auto& current = RuntimeContext::current("an ENTER_FRAME listener").frameList();
+        current->objects.push_back(this);
+        frameList_ = current;
+    } else if (!has && list) {
+        std::erase(list->objects, this);
+        frameList_.reset();
     }
 }
 
 void DisplayObject::broadcastEnterFrame() {
-    auto* reg = frameRegistry();
-    if (!reg) return;
+    auto* context = RuntimeContext::currentOrNull();
+    if (!context) return;
+    auto reg = context->frameList();
     // Lock everyone first: listeners may remove listeners, objects or themselves.
     std::vector<std::shared_ptr<DisplayObject>> targets;
     targets.reserve(reg->objects.size());

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -181,8 +182,14 @@ public:
     // Ticks this object once per frame (timelines); containers recurse.
     virtual void advanceFrame() {}
 
-    // Visits every object that has an ENTER_FRAME listener (on the stage or not).
+    // Visits every object that has an ENTER_FRAME listener (on the stage or
+    // not) in the current runtime context.
     static void broadcastEnterFrame();
+    // Objects with ENTER_FRAME listeners, in the order they got their first
+    // one: one list per runtime context. Entries are removed by the destructor.
+    struct FrameList {
+        std::vector<DisplayObject*> objects;
+    };
 
     // Change marks and the stage rectangle this object (with its subtree) last
     // covered when drawn; kept by ChangeCollector, not for game code.
@@ -229,7 +236,6 @@ private:
     bool buttonMode_ = false;
     bool useHandCursor_ = true;
     bool doubleClickEnabled_ = false;
-    bool inFrameRegistry_ = false;
     bool removing_ = false;
     void noteChange(std::uint8_t bits);
     std::uint8_t changes_ = kMoved; // a new object has never been drawn
@@ -237,6 +243,8 @@ private:
     std::uint64_t renderSerial_ = 0;
     bool drawnValid_ = false;
     Rectangle drawn_;
+    // The frame list this object is in while it has ENTER_FRAME listeners.
+    std::weak_ptr<FrameList> frameList_;
     // Guards bounds and hit walks against cycles made through masks.
     mutable bool visiting_ = false;
 };

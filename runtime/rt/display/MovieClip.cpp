@@ -1,5 +1,7 @@
 #include "rt/display/MovieClip.h"
 
+#include "rt/core/RuntimeContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -9,11 +11,8 @@
 namespace rt {
 
 namespace {
-// The sound layer's hook, for the loop's thread.
-MovieClip::SoundHook& soundHook() {
-    thread_local MovieClip::SoundHook hook;
-    return hook;
-}
+// The sound layer's hook, the current runtime context's.
+MovieClip::SoundHook& soundHook() { return RuntimeContext::current("the timeline sound hook").timelineSoundHook(); }
 } // namespace
 
 void MovieClip::setSoundHook(SoundHook hook) { soundHook() = std::move(hook); }

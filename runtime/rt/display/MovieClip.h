@@ -74,7 +74,7 @@ public:
     // The volume its sounds play at: its own times that of every clip it sits in.
     double effectiveSoundVolume() const;
     // A frame's sound goes to the clip's sound source when the art loader set
-    // one, otherwise to the hook (one for the loop's thread). Either gives back
+    // one, otherwise to the hook (the runtime context's). Either gives back
     // the sound in play (or nullptr when nothing plays).
     using SoundHook =
         std::function<std::shared_ptr<TimelineSound>(MovieClip& clip, const std::string& soundId, double volume)>;

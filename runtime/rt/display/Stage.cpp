@@ -1,11 +1,14 @@
 #include "rt/display/Stage.h"
 
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/Sprite.h"
 #include "rt/display/TextField.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace rt {
 
@@ -62,7 +65,17 @@ bool inChain(const std::vector<std::shared_ptr<DisplayObject>>& chain, const Dis
 } // namespace
 
 Stage::Stage(int width, int height)
-    : width_(width > 0 ? width : DEFAULT_WIDTH), height_(height > 0 ? height : DEFAULT_HEIGHT) {}
+    : width_(width > 0 ? width : DEFAULT_WIDTH), height_(height > 0 ? height : DEFAULT_HEIGHT),
+      runtime_(&RuntimeContext::current("rt::Stage")), runtimeAlive_(runtime_->liveness()) {}
+
+RuntimeContext& Stage::runtime() const {
+    if (runtimeAlive_.expired()) {
+        std::fprintf(stderr, "stylvane runtime: the runtime context of a stage was used after it ended\n");
+        std::fflush(stderr);
+        std::abort();
+    }
+    return *runtime_;
+}
 
 Stage::~Stage() {
     Loop* loop = Loop::currentOrNull();

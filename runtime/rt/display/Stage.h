@@ -8,6 +8,8 @@
 
 namespace rt {
 
+class RuntimeContext;
+
 enum class StageScaleMode { ExactFit, ShowAll, NoBorder, NoScale };
 
 class Stage : public DisplayObjectContainer {
@@ -18,6 +20,10 @@ public:
     Stage(int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
     ~Stage() override;
     std::string className() const override { return "Stage"; }
+
+    // The runtime context the stage was made in (a stage needs one); aborts
+    // when used after that context ended.
+    RuntimeContext& runtime() const;
 
     // Stage is the root: every object added below it is on the stage.
     int stageWidth() const { return width_; }
@@ -110,6 +116,8 @@ private:
     std::uint64_t loopSerial_ = 0;
     bool pressedStage_ = false; // the press was over nothing
     bool pointerKnown_ = false;
+    RuntimeContext* runtime_;
+    std::weak_ptr<const void> runtimeAlive_;
 };
 
 } // namespace rt

@@ -1,20 +1,23 @@
 #include "rt/fs/SaveDialog.h"
 
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/device/DeviceJournal.h"
 #include "rt/device/DeviceSettings.h"
 
 namespace rt {
 
 namespace {
-thread_local SaveDialog::Presenter tlsDefaultPresenter;
+SaveDialog::Presenter& defaultPresenter() {
+    return RuntimeContext::current("the save dialog's default presenter").saveDialogPresenter();
 }
+} // namespace
 
-void SaveDialog::setDefaultPresenter(Presenter p) { tlsDefaultPresenter = std::move(p); }
+void SaveDialog::setDefaultPresenter(Presenter p) { defaultPresenter() = std::move(p); }
 
 SaveDialog::SaveDialog(std::shared_ptr<const DeviceSettings> settings, std::shared_ptr<DeviceJournal> journal)
     : settings_(settings ? std::move(settings) : std::make_shared<DeviceSettings>()), journal_(std::move(journal)),
-      presenter_(tlsDefaultPresenter) {}
+      presenter_(defaultPresenter()) {}
 
 SaveDialog::~SaveDialog() = default;
 

@@ -30,7 +30,7 @@ public:
 
     void setPresenter(Presenter p) { presenter_ = std::move(p); }
     // The presenter every dialog made afterwards starts with (the window's
-    // own dialog); empty for the settings' answer. Per thread, like the loop.
+    // own dialog); empty for the settings' answer. The runtime context's.
     static void setDefaultPresenter(Presenter p);
 
     // Asks; false (and nothing happens) while a question is already open.

@@ -1,5 +1,6 @@
 #include "rt/render/FontRegistry.h"
 
+#include "rt/core/RuntimeContext.h"
 #include "rt/render/Fonts.h"
 
 #include <cairo-ft.h>
@@ -50,6 +51,23 @@ const cairo_user_data_key_t kFamilyKey = {};
 
 constexpr std::size_t kMaxScaledCache = 512;
 
+// One FreeType library for the process, never released: faces read from a
+// context's font data may be freed (with the last scaled font using them)
+// after that context is gone. FreeType wants the opening and closing of
+// faces of one library serialised.
+FT_Library freeType() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return lib;
+}
+
+std::mutex& freeTypeMutex() {
+    static std::mutex m;
+    return m;
+}
+
 double sanitiseSize(double s) {
     if (!std::isfinite(s) || s <= 0) return 12;
     return std::clamp(s, 1.0, 512.0);
@@ -57,18 +75,9 @@ double sanitiseSize(double s) {
 
 } // namespace
 
-FontRegistry& FontRegistry::instance() {
-    // Deliberately never destroyed: scaled fonts handed out may be released
-    // during static destruction, after a static registry would be gone.
-    static FontRegistry* registry = new FontRegistry();
-    return *registry;
-}
+FontRegistry& FontRegistry::instance() { return RuntimeContext::current("FontRegistry::instance()").fonts(); }
 
-FontRegistry::FontRegistry() {
-    FcInit();
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) == 0) ftLibrary_ = lib;
-}
+FontRegistry::FontRegistry() = default;
 
 FontRegistry::~FontRegistry() {
     reset();
@@ -103,16 +112,24 @@ bool FontRegistry::registerFontData(const std::string& name, std::vector<std::ui
     if (ttf.empty()) return fail("no data");
     if (ttf.size() > kMaxFontDataBytes) return fail("data too large");
     std::lock_guard lock(mutex_);
-    if (!ftLibrary_) return fail("FreeType is not available");
+    FT_Library library = freeType();
+    if (!library) return fail("FreeType is not available");
     auto holder = std::make_unique<DataFace>();
     holder->bytes = std::move(ttf);
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(static_cast<FT_Library>(ftLibrary_), holder->bytes.data(),
-                           static_cast<FT_Long>(holder->bytes.size()), 0, &face) != 0 ||
-        !face)
-        return fail("not a font FreeType can read");
+    {
+        std::lock_guard ft(freeTypeMutex());
+        if (FT_New_Memory_Face(library, holder->bytes.data(), static_cast<FT_Long>(holder->bytes.size()), 0, &face) !=
+                0 ||
+            !face)
+            return fail("not a font FreeType can read");
+    }
+    auto doneFace = [](FT_Face f) {
+        std::lock_guard ft(freeTypeMutex());
+        FT_Done_Face(f);
+    };
     if (!FT_IS_SCALABLE(face)) {
-        FT_Done_Face(face);
+        doneFace(face);
         return fail("not a scalable font");
     }
     holder->face = face;
@@ -120,18 +137,21 @@ bool FontRegistry::registerFontData(const std::string& name, std::vector<std::ui
     cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
     if (cairo_font_face_status(cf) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cf);
-        FT_Done_Face(face);
+        doneFace(face);
         return fail("Cairo cannot use the font");
     }
     DataFace* raw = holder.get();
     auto destroy = [](void* p) {
         auto* d = static_cast<DataFace*>(p);
-        FT_Done_Face(d->face);
+        {
+            std::lock_guard ft(freeTypeMutex());
+            FT_Done_Face(d->face);
+        }
         delete d;
     };
     if (cairo_font_face_set_user_data(cf, &kDataFaceKey, raw, destroy) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cf);
-        FT_Done_Face(face);
+        doneFace(face);
         return fail("out of memory");
     }
     holder.release(); // now owned by the Cairo face
@@ -166,6 +186,9 @@ cairo_font_face_t* FontRegistry::systemFaceLocked(const FontMapping& m, std::str
         }
         return it->second;
     }
+    // fontconfig's configuration is the process's, loaded once.
+    static const bool configLoaded = FcInit() == FcTrue;
+    (void)configLoaded;
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(m.family.c_str()));
     if (m.condensed) {

@@ -1,11 +1,12 @@
 #pragma once
 // Fonts by name for text drawing and measuring.
 //
-// FontRegistry is process-wide (FontRegistry::instance()): fonts are a
-// property of the process, like fontconfig's own configuration, and art
-// packages loaded anywhere register the names their text fields use. It
-// holds the registered names, the TTF data art packages bring, and caches of
-// Cairo font faces and scaled fonts. Access is guarded by a mutex, although
+// One FontRegistry per runtime context (FontRegistry::instance() is the
+// current context's): art packages loaded anywhere register the names their
+// text fields use. It holds the registered names, the TTF data art packages
+// bring, and caches of Cairo font faces and scaled fonts. Fonts handed out
+// stay valid after the registry is gone (fontconfig's configuration and the
+// FreeType library are the process's). Access is guarded by a mutex, although
 // the loop thread is its only user in practice.
 //
 // Name lookup order: TTF data registered under the name, a family registered
@@ -48,8 +49,11 @@ struct FontMetrics {
     double ascent = 0, descent = 0, height = 0;
 };
 
+class RuntimeContext;
+
 class FontRegistry {
 public:
+    // The current runtime context's registry (aborts without one).
     static FontRegistry& instance();
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
@@ -71,12 +75,14 @@ public:
     // The fontconfig family that an art name resolves to (for traces and tests).
     std::string resolvedFamily(const std::string& name, bool bold, bool italic);
 
-    // Drops every registration and cache (tests). Fonts handed out stay valid.
+    // Drops every registration and cache. Fonts handed out stay valid. Tests
+    // need not call it: each has a context, and so a registry, of its own.
     void reset();
 
     static constexpr std::size_t kMaxFontDataBytes = 32u << 20;
 
 private:
+    friend class RuntimeContext;
     FontRegistry();
     struct Registered;
     struct DataFace;
@@ -87,7 +93,6 @@ private:
     std::map<std::string, std::unique_ptr<Registered>> registered_; // by normalised name
     std::map<std::string, cairo_font_face_t*> systemFaces_;       // owned references
     std::map<std::string, ScaledFontRef> scaled_;
-    void* ftLibrary_ = nullptr;                                    // FT_Library
 };
 
 } // namespace rt

@@ -1,15 +1,19 @@
 #include "rt/tween/Tweener.h"
 
 #include "rt/core/Loop.h"
+#include "rt/core/RuntimeContext.h"
 #include "rt/display/DisplayObject.h"
 
 #include <algorithm>
 
 namespace rt {
 
-Tweener& Tweener::instance() {
-    static thread_local Tweener engine;
-    return engine;
+Tweener& Tweener::instance() { return RuntimeContext::current("Tweener::instance()").tweener(); }
+
+Tweener::~Tweener() {
+    reset();
+    Loop* loop = Loop::currentOrNull();
+    if (handler_ && loop && loop == loop_ && loop->serial() == loopSerial_) loop->removeFrameHandler(handler_);
 }
 
 double Tweener::get(const DisplayObject& o, TweenProperty p) {
@@ -46,7 +50,12 @@ void Tweener::ensureAttached() {
     tweens_.clear();
     loop_ = loop;
     loopSerial_ = loop ? loop->serial() : 0;
-    handler_ = loop ? loop->addFrameHandler(100, [this] { update(); }) : 0;
+    std::weak_ptr<int> alive = alive_;
+    handler_ = loop ? loop->addFrameHandler(100,
+                                            [this, alive] {
+                                                if (!alive.expired()) update();
+                                            })
+                    : 0;
 }
 
 void Tweener::addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec desc) {
@@ -97,8 +106,10 @@ bool Tweener::isTweening(const DisplayObject* target) const {
 }
 
 void Tweener::reset() {
-    for (auto& t : tweens_) t->removed = true;
+    // Call-backs freed here may end objects whose destructors remove their tweens.
+    auto gone = std::move(tweens_);
     tweens_.clear();
+    for (auto& t : gone) t->removed = true;
 }
 
 void Tweener::update() {

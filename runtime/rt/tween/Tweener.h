@@ -30,8 +30,14 @@ struct TweenSpec {
 
 class Tweener {
 public:
-    // The engine of the current loop's thread; created on first use.
+    // The engine of the current runtime context, made on first use (aborts
+    // without a context). It follows the thread's current loop.
     static Tweener& instance();
+
+    Tweener() = default;
+    ~Tweener();
+    Tweener(const Tweener&) = delete;
+    Tweener& operator=(const Tweener&) = delete;
 
     void addTween(const std::shared_ptr<DisplayObject>& target, TweenSpec desc);
     // Stops every tween of `target` where it is (no completion call-backs).
@@ -40,7 +46,8 @@ public:
     void removeTweens(const DisplayObject* target, const std::vector<TweenProperty>& props);
     bool isTweening(const DisplayObject* target) const;
     std::size_t count() const { return tweens_.size(); }
-    // Drops every tween (tests between cases).
+    // Drops every tween (no completion call-backs). Tests need not call it:
+    // each has a context, and so an engine, of its own.
     void reset();
 
     // Runs on every frame; public for tests that want to update without a frame.
@@ -71,6 +78,8 @@ private:
     Loop* loop_ = nullptr;
     std::uint64_t loopSerial_ = 0;
     std::uint64_t handler_ = 0;
+    // The frame handler does nothing once the engine is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace rt

@@ -437,14 +437,12 @@ TEST(ArtContract, GameAssetsBringTheFiveFontsAndTheTooltipClass) {
     // Each name resolves to one of the faces shipped with the program, by the
     // package's own registration and by the font table alike.
     auto& registry = rt::FontRegistry::instance();
-    registry.reset();
     std::string error;
     ASSERT_TRUE(pkg->registerFonts(&error)) << error;
     for (const auto& name : names) {
         auto family = registry.resolvedFamily(name, false, false);
         EXPECT_TRUE(family.rfind("Liberation", 0) == 0 || family.rfind("DejaVu", 0) == 0) << name << ": " << family;
     }
-    registry.reset();
     EXPECT_EQ(rt::mapFontName("frankfurter").weight, rt::FontWeight::Bold);
     EXPECT_TRUE(rt::mapFontName("agent_orange").condensed);
     EXPECT_EQ(rt::mapFontName("arial_narrow_bold").family, "Liberation Sans Narrow");

@@ -114,7 +114,6 @@ protected:
         art.install();
     }
     void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
         game::GameState::resetForTests();
         stage.reset();
         loop.reset();

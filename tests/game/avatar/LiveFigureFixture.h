@@ -76,7 +76,6 @@ protected:
         });
     }
     void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
         fetches.clear();
         game::GameState::resetForTests();
         stage.reset();

@@ -71,7 +71,6 @@ protected:
             server.reply("/testing/protected/services_ipad/" + std::string(script), {200, R"({"status":0})"});
     }
     void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
         stage.reset();
         GameFixture::TearDown();
     }

@@ -9,6 +9,8 @@
 #include "rt/display/MovieClip.h"
 #include "rt/render/FontRegistry.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +23,7 @@ using namespace arttest;
 
 namespace {
 
-struct Loading : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct Loading : svtest::ManualLoopTest {
     std::vector<std::string> log;
     std::vector<ProgressEvent> progress;
     std::string errorText;

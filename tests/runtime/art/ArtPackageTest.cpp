@@ -85,10 +85,6 @@ std::shared_ptr<const ArtPackage> load(const json& j) {
 
 struct Package : ::testing::Test {
     void SetUp() override { ClassRegistry::instance().registerClass<ShineBehaviour>("ShineBehaviour"); }
-    void TearDown() override {
-        ClassRegistry::instance().unregisterClass("ShineBehaviour");
-        ArtPackage::setSoundPlayer(nullptr);
-    }
 };
 
 TEST_F(Package, ListsItsSymbolsAndMakesAFreshInstanceEachTime) {
@@ -239,7 +235,6 @@ TEST_F(Package, BehaviourClassesAreMadeThroughTheRegistry) {
     // A class registered after the package was read is used from then on.
     ClassRegistry::instance().registerClass<ShineBehaviour>("MissingClass");
     EXPECT_TRUE(std::dynamic_pointer_cast<ShineBehaviour>(pkg->instantiate("legacy")));
-    ClassRegistry::instance().unregisterClass("MissingClass");
 }
 
 TEST_F(Package, TextFieldsCarryTheirFormatAndSettings) {

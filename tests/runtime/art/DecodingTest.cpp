@@ -53,8 +53,6 @@ json packageWithBitmaps(const std::vector<std::vector<std::uint8_t>>& images) {
 struct ArtPixels : ::testing::Test {
     ArtMemory& memory = ArtMemory::instance();
     std::int64_t base = memory.livePixels();
-    std::int64_t savedLimit = memory.limit();
-    void TearDown() override { memory.setLimit(savedLimit); }
     std::int64_t added() const { return memory.livePixels() - base; }
 };
 

@@ -15,6 +15,8 @@
 
 #include <cairo.h>
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +28,7 @@ using namespace arttest;
 
 namespace {
 
-struct LoaderTest : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct LoaderTest : svtest::ManualLoopTest {
     std::shared_ptr<Loader> loader = std::make_shared<Loader>();
     std::vector<std::string> log;
     std::string errorText;
@@ -45,7 +45,6 @@ struct LoaderTest : ::testing::Test {
             errorText = static_cast<ErrorEvent&>(e).text;
         });
     }
-    void TearDown() override { Loader::setFetcher(nullptr); }
 
     static std::vector<std::uint8_t> png3x2() {
         BitmapData b(3, 2, false, 0xFF00FF00);

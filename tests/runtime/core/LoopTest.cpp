@@ -1,6 +1,8 @@
 #include "rt/core/Loop.h"
 #include "rt/core/Timer.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +16,8 @@ using namespace rt;
 
 namespace {
 
-struct ManualLoop : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123.0);
-    Loop loop{clock};
+struct ManualLoop : svtest::ManualLoopTest {
+    ManualLoop() : ManualLoopTest(1'700'000'000'123.0) {}
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "rt/core/Loop.h"
 #include "rt/core/WorkerPool.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -68,9 +70,7 @@ bool eventually(const std::function<bool()>& pred, int ms = 5000) {
     return true;
 }
 
-struct Pool : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct Pool : svtest::ManualLoopTest {
     std::thread::id loopThread = std::this_thread::get_id();
     void SetUp() override {
         std::lock_guard<std::mutex> lock(Probe::mutex());

@@ -6,6 +6,8 @@
 #include "rt/fs/Files.h"
 #include "tests/runtime/store/ScratchDir.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,9 +17,8 @@ namespace {
 
 using rt::SocialStatus;
 
-class SocialNetworkTest : public ::testing::Test {
+class SocialNetworkTest : public svtest::ManualLoopTest {
 protected:
-    rt::Loop loop{std::make_shared<rt::ManualClock>()};
     svtest::ScratchDir dir;
     std::shared_ptr<rt::DeviceSettings> settings = std::make_shared<rt::DeviceSettings>();
     std::shared_ptr<rt::DeviceJournal> journal = std::make_shared<rt::DeviceJournal>();

@@ -4,6 +4,8 @@
 #include "rt/display/MovieClip.h"
 #include "rt/display/Stage.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,9 +80,7 @@ std::string names(const DisplayObjectContainer& c) {
 //   3  bg, star at x 20    dispatch "atLoop"
 //   4  bg, icon (key i4)   go to "loop" and play
 //   5  bg, icon (key i5)   sound "chime"; stop
-struct Clip : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct Clip : svtest::ManualLoopTest {
     Factory factory;
     std::shared_ptr<Timeline> tl = std::make_shared<Timeline>();
     std::vector<std::string> heard;
@@ -100,7 +100,6 @@ struct Clip : ::testing::Test {
         tl->frames[4].actions = {act(Kind::Stop)};
         tl->labels = {{"intro", 1}, {"loop", 3}, {"end", 5}};
     }
-    void TearDown() override { MovieClip::setSoundHook(nullptr); }
 
     std::shared_ptr<MovieClip> make() {
         auto clip = std::make_shared<MovieClip>(tl);

@@ -4,6 +4,8 @@
 #include "rt/display/Stage.h"
 #include "rt/display/TextField.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,10 +29,7 @@ std::string nameOf(const EventDispatcher* d) {
     return o ? o->name() : "?";
 }
 
-struct StageFixture : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
-    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+struct StageFixture : svtest::StageTest {
     std::vector<std::string> log;
 
     void SetUp() override { stage->setName("stage"); }

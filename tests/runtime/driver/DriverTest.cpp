@@ -3,6 +3,8 @@
 #include "rt/display/TextField.h"
 #include "rt/driver/Driver.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 using namespace rt;
@@ -20,18 +22,7 @@ std::shared_ptr<Sprite> box(const std::string& name, double x, double y, double 
     return s;
 }
 
-struct DriverFixture : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
-    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
-    std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
-    Driver driver{stage, loop};
-    void SetUp() override {
-        stage->attachToLoop();
-        root->setName("root");
-        stage->addChild(root);
-    }
-};
+struct DriverFixture : svtest::DrivenStageTest {};
 
 } // namespace
 

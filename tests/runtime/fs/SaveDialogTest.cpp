@@ -4,6 +4,8 @@
 #include "rt/device/DeviceJournal.h"
 #include "rt/device/DeviceSettings.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,9 +21,8 @@ struct Outcome {
     }
 };
 
-class SaveDialogTest : public ::testing::Test {
+class SaveDialogTest : public svtest::ManualLoopTest {
 protected:
-    rt::Loop loop{std::make_shared<rt::ManualClock>()};
     std::shared_ptr<rt::DeviceSettings> settings = std::make_shared<rt::DeviceSettings>();
     std::shared_ptr<rt::DeviceJournal> journal = std::make_shared<rt::DeviceJournal>();
 };

@@ -94,7 +94,6 @@ TEST(FontTable, NamesResolveToInstalledFamilies) {
 
 TEST(FontRegistryTest, RegisteredNamesAndFontData) {
     auto& reg = FontRegistry::instance();
-    reg.reset();
     reg.registerFont("Fancy Title", "Liberation Mono", true, false);
     EXPECT_EQ(reg.resolvedFamily("fancy_title", false, false), "Liberation Mono");
     std::string err;

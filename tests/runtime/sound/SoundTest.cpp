@@ -8,6 +8,8 @@
 #include "rt/fs/Files.h"
 #include "tests/runtime/store/ScratchDir.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,10 +34,8 @@ struct FakeFetcher {
     }
 };
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public svtest::ManualLoopTest {
 protected:
-    std::shared_ptr<rt::ManualClock> clock = std::make_shared<rt::ManualClock>();
-    rt::Loop loop{clock};
     std::shared_ptr<rt::SilentAudio> audio = std::make_shared<rt::SilentAudio>();
     FakeFetcher fetcher;
     std::shared_ptr<rt::SoundMixer> mixer = rt::SoundMixer::create(audio, fetcher.fn());

@@ -4,6 +4,8 @@
 #include "rt/fs/Files.h"
 #include "tests/runtime/store/ScratchDir.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +17,9 @@ namespace {
 using rt::FlushStatus;
 using rt::LocalStore;
 
-class LocalStoreTest : public ::testing::Test {
+class LocalStoreTest : public svtest::ManualLoopTest {
 protected:
     svtest::ScratchDir dir;
-    std::shared_ptr<rt::ManualClock> clock = std::make_shared<rt::ManualClock>(1'700'000'000'000.0);
-    rt::Loop loop{clock};
 
     std::shared_ptr<LocalStore> open(const std::string& name, LocalStore::Options o = {}) {
         std::string error;

@@ -3,6 +3,8 @@
 #include "rt/tween/Easing.h"
 #include "rt/tween/Tweener.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 using namespace rt;
@@ -49,15 +51,11 @@ TEST(Easing, NamesIgnoreCase) {
 
 namespace {
 
-struct TweenFixture : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
+struct TweenFixture : svtest::ManualLoopTest {
     std::shared_ptr<Sprite> box = std::make_shared<Sprite>();
     void SetUp() override {
         loop.setFrameRate(10); // a frame every 100 ms keeps the arithmetic exact
-        Tweener::instance().reset();
     }
-    void TearDown() override { Tweener::instance().reset(); }
 };
 
 } // namespace

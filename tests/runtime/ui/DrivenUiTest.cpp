@@ -5,24 +5,15 @@
 #include "rt/ui/List.h"
 #include "rt/ui/Tooltip.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 using namespace rt;
 
 namespace {
 
-struct DrivenUi : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
-    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
-    std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
-    Driver driver{stage, loop};
-    void SetUp() override {
-        stage->attachToLoop();
-        root->setName("root");
-        stage->addChild(root);
-    }
-};
+struct DrivenUi : svtest::DrivenStageTest {};
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "rt/display/Stage.h"
 #include "rt/display/TextField.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,10 +21,8 @@ std::shared_ptr<rt::Sprite> icon(double w, double h) {
     return s;
 }
 
-class ListTest : public ::testing::Test {
+class ListTest : public svtest::StageTest {
 protected:
-    rt::Loop loop{std::make_shared<rt::ManualClock>()};
-    std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
     // 200 x 100 at (50, 50) with 25 px rows: row i spans y 50 + 25 i .. 75 + 25 i.
     std::shared_ptr<List> list = List::create(200, 100);
     int changes = 0;

@@ -6,26 +6,17 @@
 #include "rt/fs/SaveDialog.h"
 #include "rt/ui/SaveDialogPanel.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 using namespace rt;
 
 namespace {
 
-struct SavePanel : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Loop loop{clock};
-    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
-    std::shared_ptr<Sprite> root = std::make_shared<Sprite>();
-    Driver driver{stage, loop};
+struct SavePanel : svtest::DrivenStageTest {
     std::vector<std::string> answers;
-    void SetUp() override {
-        stage->attachToLoop();
-        root->setName("root");
-        stage->addChild(root);
-        SaveDialog::setDefaultPresenter(SaveDialogPanel::presenterFor(stage));
-    }
-    void TearDown() override { SaveDialog::setDefaultPresenter(nullptr); }
+    void SetUp() override { SaveDialog::setDefaultPresenter(SaveDialogPanel::presenterFor(stage)); }
     void listen(SaveDialog& d) {
         d.addEventListener(Event::SELECT, [this](Event& e) { answers.push_back("select " + *e.dataAs<std::string>()); });
         d.addEventListener(Event::CANCEL, [this](Event&) { answers.push_back("cancel"); });

@@ -4,6 +4,8 @@
 #include "rt/display/Stage.h"
 #include "rt/display/TextField.h"
 
+#include "tests/support/ManualStage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,10 +24,8 @@ std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h) {
     return s;
 }
 
-class TooltipTest : public ::testing::Test {
+class TooltipTest : public svtest::StageTest {
 protected:
-    rt::Loop loop{std::make_shared<rt::ManualClock>()};
-    std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
     // The target covers (200, 300)-(300, 340): its centre is (250, 320).
     std::shared_ptr<rt::Sprite> target = box(200, 300, 100, 40);
 
