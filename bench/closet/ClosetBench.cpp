@@ -9,6 +9,7 @@
 // memory by the loaders' fetcher. Same loop, same run; seven rounds of
 // each, interleaved, compared by their medians.
 #include "bench/common/InterleavedMedians.h"
+#include "rt/core/RuntimeContext.h"
 
 #include "game/avatar/DressingRoom.h"
 #include "game/avatar/ModelUIController.h"
@@ -108,7 +109,6 @@ struct World {
         ok = true;
     }
     ~World() {
-        rt::Loader::setFetcher(nullptr);
         game::GameState::resetForTests();
     }
 };
@@ -214,6 +214,7 @@ BENCHMARK(BM_BareLoaders)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeContext runtime;
     svbench::MedianCollector collector;
     svbench::runInterleaved(argc, argv, collector);
     return svbench::compare(collector, "BM_ClosetPaging", "BM_BareLoaders", 1.5, "");

@@ -89,7 +89,6 @@ protected:
 #endif
     }
     void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
         client.stop();
         fetches.clear();
         server.reset();

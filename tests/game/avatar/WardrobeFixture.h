@@ -85,7 +85,6 @@ protected:
         ASSERT_TRUE(ui);
     }
     void TearDown() override {
-        rt::Loader::setFetcher(nullptr);
         GameFixture::TearDown();
         stage.reset();
     }
