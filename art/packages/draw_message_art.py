@@ -202,8 +202,8 @@ def overlay(pkg):
 
 def draw():
     pkg = RowPkg(NAME, "asset")
-    for spec in ROWS:
-        row(pkg, *spec)
+    for fields in ROWS:
+        row(pkg, *fields)
     overlay(pkg)
     return pkg.symbols
 
@@ -235,13 +235,13 @@ def main():
 
 def preview(folder):
     pkg = RowPkg("message_rows", "sheet", width=1104, height=690, color=PLUM)
-    for spec in ROWS:
-        row(pkg, *spec)
+    for fields in ROWS:
+        row(pkg, *fields)
     overlay(pkg)
     kids = []
-    for i, spec in enumerate(ROWS):
+    for i, fields in enumerate(ROWS):
         x, y = 24 + (i // 8) * (ROW_W + 20), 24 + (i % 8) * (ROW_H + 5)
-        kids.append(P(spec[0], spec[0], x=x, y=y))
+        kids.append(P(fields[0], fields[0], x=x, y=y))
     last = len(ROWS) - 1
     kids.append(P(OVERLAY, OVERLAY, x=24 + (last // 8) * (ROW_W + 20), y=24 + (last % 8) * (ROW_H + 5)))
     pkg.clip("sheet", kids)
