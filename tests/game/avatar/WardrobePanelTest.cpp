@@ -186,6 +186,12 @@ TEST_F(WardrobePanel, EnteringALookChecksTheOutfitAndKeepsTheFirstVisitsFirstLoo
     // The next entry goes to the server.
     ASSERT_TRUE(tap("enter_look_btn"));
     ASSERT_TRUE(waitFor([&] { return sent("png_encoder.php") == 1; }));
+    // The tracker's call goes on a connection of its own: it can arrive later.
+    auto entryTracked = [&] {
+        auto t = requestsTo("track.php");
+        return std::any_of(t.begin(), t.end(), [](const auto& r) { return field(r, "event") == "enter_contest"; });
+    };
+    ASSERT_TRUE(waitFor(entryTracked));
     auto tracked = requestsTo("track.php");
     EXPECT_EQ(std::count_if(tracked.begin(), tracked.end(),
                             [](const auto& r) { return field(r, "event") == "enter_contest"; }),
